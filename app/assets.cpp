@@ -1,0 +1,63 @@
+// The image catalogue and the start values of a run.
+#include <cstring>
+
+#include "app/app.h"
+#include "platform/platform.h"
+#include "presentation/presentation.h"
+
+namespace {
+struct ImageFile {
+  int32_t GameAssets::*field;
+  const char* path;
+};
+// Loaded in this order, before the sounds.
+const ImageFile kTileAndHudImages[] = {
+    {&GameAssets::playerImage, "画像/主人公.bmp"},
+    {&GameAssets::floorImage, "画像/床.bmp"},
+    {&GameAssets::lifeIcon1, "画像/Life1.bmp"},
+    {&GameAssets::lifeIcon2, "画像/Life2.bmp"},
+    {&GameAssets::lifeIcon3, "画像/Life3.bmp"},
+    {&GameAssets::goalImage, "画像/ゴール.bmp"},
+    {&GameAssets::coinImage, "画像/パープルコイン.bmp"},
+    {&GameAssets::timerImage, "画像/タイマー.bmp"},
+    {&GameAssets::lifeUpImage, "画像/ライフアップ.bmp"},
+    {&GameAssets::appleImage, "画像/りんご.bmp"},
+    {&GameAssets::hiddenBlockImage, "画像/隠しブロック.bmp"},
+    {&GameAssets::spikeUpImage, "画像/針上.bmp"},
+    {&GameAssets::spikeDownImage, "画像/針下.bmp"},
+    {&GameAssets::checkpointImage, "画像/中間取得前.bmp"},
+    {&GameAssets::flipImage, "画像/上下反転.bmp"},
+    {&GameAssets::checkpointTakenImage, "画像/中間取得後.bmp"},
+    {&GameAssets::redOffImage, "画像/赤消滅.bmp"},
+    {&GameAssets::blueOffImage, "画像/青消滅.bmp"},
+    {&GameAssets::redOnImage, "画像/赤.bmp"},
+    {&GameAssets::blueOnImage, "画像/青.bmp"},
+    {&GameAssets::arrowDownImage, "画像/矢印下.bmp"},
+};
+const char* const kBackgroundPaths[kBackgroundCount] = {
+    "画像/back01.jpg", "画像/back02.jpg", "画像/back03.jpg", "画像/back04.bmp", "画像/back05.jpg",
+};
+}  // namespace
+
+void ResetGame(Game& game) {
+  std::memset(&game, 0, sizeof game);
+  std::memset(&game.assets, 0xFF, sizeof game.assets);  // every handle -1
+}
+
+void LoadAssets(GameAssets& a) {
+  for (const ImageFile& f : kTileAndHudImages) a.*f.field = LoadImage(f.path, 0);
+  LoadImageStrip("画像/数字.bmp", 10, 10, 1, 30, 60, a.digitImages, 0);
+  a.gameOverImage = LoadImage("画像/がめおべら.bmp", 0);
+  a.clearImage = LoadImage("画像/クリア.bmp", 0);
+  LoadSounds(a);
+  for (int i = 0; i < kBackgroundCount; ++i) a.backgroundImages[i] = LoadImage(kBackgroundPaths[i], 0);
+  a.titleImage = LoadImage("画像/title.jpg", 0);
+  a.titleLogoImage = LoadImage("画像/たいとる.bmp", 0);
+}
+
+void SetStartValues(Game& game) {
+  game.app = {kSceneTitle, 1, game.assets.backgroundImages[0], game.assets.music[0], 5, 10};
+  game.play = {};
+  game.play.lives = 1;
+  game.keys = {};
+}

@@ -1,0 +1,25 @@
+// The per-key hold counters every binding of the game reads.
+#include "app/app.h"
+#include "platform/platform.h"
+
+namespace {
+// A key held for over a year would overflow its counter. Every rule reads the
+// counter as "is 1", "at least 1" or modulo 6 or 12, so near the limit it is
+// wound back by a multiple of 12, which none of them can tell apart.
+constexpr int32_t kWindBack = 12 * 170000000;
+constexpr int32_t kWindAt = INT32_MAX - 12;
+}  // namespace
+
+int UpdateKeyCounters(KeyCounters& keys) {
+  uint8_t snapshot[256] = {};
+  ReadKeyboard(snapshot);
+  for (int k = 0; k < 256; ++k) {
+    if (snapshot[k] == 0) {
+      keys.count[k] = 0;
+    } else {
+      if (keys.count[k] >= kWindAt) keys.count[k] -= kWindBack;
+      keys.count[k] += 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,46 @@
+// The title screen: choose any of the 60 stages and start it.
+#include "app/app.h"
+#include "platform/platform.h"
+
+void SelectStageMedia(Game& game, int stageNumber) {
+  const GameAssets& a = game.assets;
+  int group = 0;  // background index; music index is the same unless special
+  switch (stageNumber) {
+    case 1: case 2: case 3: case 4: case 5: group = 0; break;
+    case 6: case 7: case 8: case 9: case 10: case 26: group = 1; break;
+    case 11: case 12: case 13: case 14: case 15: case 27: group = 2; break;
+    case 21: case 22: case 23: case 24: case 25: case 28: case 29: group = 4; break;
+    default: group = 3; break;  // 16 to 20 and 30 to 60
+  }
+  bool special = stageNumber == 9 || stageNumber == 14 || stageNumber == 19 || stageNumber == 24 ||
+                 (stageNumber >= 34 && stageNumber <= 59 && stageNumber % 5 == 4);
+  game.app.background = a.backgroundImages[group];
+  game.app.currentBgm = a.music[special ? 5 : group];
+}
+
+void RunTitleFrame(Game& game) {
+  AppState& app = game.app;
+  const KeyCounters& keys = game.keys;
+  // Every stage starts with one life, no coins, not cleared.
+  game.play.cleared = 0;
+  game.play.coins = 0;
+  game.play.lives = 1;
+
+  if (RepeatTrigger(keys, KEY_LEFT, 12)) app.stageNumber = (app.stageNumber + 59) % 60;
+  if (RepeatTrigger(keys, KEY_RIGHT, 12)) app.stageNumber = (app.stageNumber + 1) % 60;
+  if (RepeatTrigger(keys, KEY_UP, 12)) app.stageNumber = (app.stageNumber + 55) % 60;
+  if (RepeatTrigger(keys, KEY_DOWN, 12)) app.stageNumber = (app.stageNumber + 5) % 60;
+  if (app.stageNumber == 0) app.stageNumber = 60;
+
+  if (RepeatTrigger(keys, KEY_ENTER, 12)) {
+    SelectStageMedia(game, app.stageNumber);
+    SetSoundVolume(app.bgmVolume, app.currentBgm);
+    app.scene = kScenePlay;  // the music starts with the stage
+  }
+
+  DrawImageStretched(0, 0, 640, 480, game.assets.titleImage, 1);
+  DrawImageStretched(135, 100, 511, 266, game.assets.titleLogoImage, 1);
+  DrawTextAt(500, 270, "ver 1.02", MakeColor(0, 0, 0), 0);
+  DrawTextFormat(20, 300, MakeColor(255, 255, 255), "ステージ %d", app.stageNumber);
+  DrawTextFormat(20, 350, MakeColor(0, 0, 0), "←→↑↓：ステージ選択　Enterで決定");
+}

@@ -1,0 +1,116 @@
+// The attempt: stage start, the timers at the head of every play frame, and
+// the keys that lose a life, retry and give up.
+#include "gameplay/gameplay.h"
+#include "platform/platform.h"
+#include "stagemodel/tiles.h"
+
+namespace {
+constexpr int kToggleFrames = 240;
+
+bool HasWarningBeeps(int stageNumber) {
+  return stageNumber >= 21 && stageNumber != 26 && stageNumber != 27;
+}
+
+bool IsWarningFrame(int frameCounter) {
+  switch (frameCounter) {
+    case 150: case 180: case 210: case 390: case 420: case 450: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+void StartStage(Game& game) {
+  Stage& stage = game.stage;
+  PlayState& play = game.play;
+  LoadStage(stage, game.app.stageNumber);
+  play.frameCounter = 0;
+
+  // Without a start tile the scan ends one past the used area.
+  int32_t startRow = 0, startCol = 0;
+  bool found = false;
+  for (int32_t row = 0; row < stage.header.height && !found; ++row) {
+    startRow = row;
+    for (startCol = 0; startCol < stage.header.width; ++startCol) {
+      if (stage.grid.cells[row * kGridCols + startCol] == TILE_START) {
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found && stage.header.height >= 1) startRow = stage.header.height;
+
+  play.y = startRow * kTileSize;
+  play.checkpointRow = startRow;
+  play.x = startCol * kTileSize;
+  play.checkpointCol = startCol;
+  play.timeLeft = stage.header.timeLimit;
+  play.coins = 0;
+  play.flipCount = 0;
+  play.checkpointFlipCount = 0;
+  StartSound(game.app.currentBgm, kPlayLoop, 1);
+}
+
+void UpdatePlayTimers(Game& game) {
+  PlayState& play = game.play;
+  if (play.mercyTimer >= 1) play.mercyTimer -= 1;
+  if (play.timeLeft >= 1 && IsRunning(play)) play.timeLeft -= 1;
+  if (play.timeLeft == 0) {
+    if (IsAlive(play)) {
+      StartSound(game.assets.deathSound, kPlayOnce, 1);
+      play.lives = 0;
+    }
+  } else if (IsRunning(play)) {
+    play.frameCounter += 1;
+  }
+  // Tested every frame: play that halts at 240 toggles on every frame after.
+  if (play.frameCounter == kToggleFrames || play.frameCounter == 2 * kToggleFrames) {
+    play.frameCounter %= 2 * kToggleFrames;
+    ToggleColorBlocks(game.stage);
+  }
+  if (IsWarningFrame(play.frameCounter) && IsRunning(play) && HasWarningBeeps(game.app.stageNumber)) {
+    StartSound(game.assets.warningSound, kPlayOnce, 1);
+  }
+  if (play.volumeShowTimer >= 1) play.volumeShowTimer -= 1;
+}
+
+void HandleLoseLifeKey(Game& game) {
+  if (!KeyPressed(game.keys, KEY_K)) return;
+  game.play.lives -= 1;  // no invulnerability from this
+  StartSound(game.assets.outSound, kPlayOnce, 1);
+}
+
+bool HandleAttemptKeys(Game& game) {
+  if (KeyPressed(game.keys, KEY_R)) {
+    if (game.play.cleared == 0) {
+      RetryFromCheckpoint(game);
+    } else {
+      LeavePlay(game);
+      return false;
+    }
+  }
+  if (KeyPressed(game.keys, KEY_G) && game.play.cleared == 0) {
+    LeavePlay(game);
+    return false;
+  }
+  return true;
+}
+
+void RetryFromCheckpoint(Game& game) {
+  PlayState& play = game.play;
+  LoadStage(game.stage, game.app.stageNumber);
+  play.x = Saturate32(static_cast<int64_t>(play.checkpointCol) * kTileSize);
+  play.y = Saturate32(static_cast<int64_t>(play.checkpointRow) * kTileSize);
+  play.frameCounter = 0;
+  // Only the parity matters: one flip restores an upside-down checkpoint.
+  if (play.checkpointFlipCount % 2 != 0) FlipStage(game.stage);
+  play.flipCount = play.checkpointFlipCount;
+  play.lives = 1;
+  play.timeLeft = game.stage.header.timeLimit;
+  play.coins = 0;
+  StartSound(game.assets.retrySound, kPlayOnce, 1);
+}
+
+void LeavePlay(Game& game) {
+  StopSound(game.app.currentBgm);
+  game.app.scene = kSceneTitle;
+}

@@ -1,0 +1,36 @@
+// Control of the headless backend: no window and no sound device; the keys
+// come from a script indexed by the number of presented frames, and every
+// draw and sound call is recorded. Used by the trace runner, tools and tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct HeadlessKeyRun {
+  int64_t frames;           // presented frames these keys stay down for
+  std::vector<int> keys;    // DirectInput codes held down
+};
+
+struct HeadlessDraw {
+  bool isText;
+  std::string text;         // image path ("PATH#k" for a strip piece) or the text
+  int x1, y1, x2, y2;       // image rectangle; text uses x1, y1
+  int transparent;
+  int r, g, b;              // text colour
+};
+
+// Forgets every handle, record, script and hook; the window is open again.
+void HeadlessReset();
+// The keys of each presented frame; once they run out the window closes.
+void HeadlessSetScript(std::vector<HeadlessKeyRun> script);
+// Called after every PresentFrame with the count of presented frames.
+void HeadlessSetPresentHook(std::function<void(int64_t frame)> hook);
+// What gets recorded; turning both off makes frames cheap for searches.
+void HeadlessSetRecording(bool audio, bool draws);
+int64_t HeadlessPresentedFrames();
+
+// Records since the last take, in call order.
+std::vector<std::string> HeadlessTakeAudio();
+std::vector<HeadlessDraw> HeadlessTakeDraws();

@@ -1,0 +1,61 @@
+// The game library: every operation the game uses to reach the window, the
+// screen, the speakers and the keyboard. Game code includes nothing else of
+// the system. Two backends implement it: platform/sdl (the real game) and
+// platform/headless (scripted keys, recorded calls); an executable links one.
+//
+// Handles are plain ints; -1 is the failure handle and every operation accepts
+// it (and any other out-of-range value) and does nothing with it.
+#pragma once
+
+#include <cstdint>
+
+// Start-up, in this order, from StartGame before the first frame.
+int ChangeWindowMode(int windowed);          // 1: windowed (the only mode used)
+int InitLibrary();                           // window, renderer, audio, keyboard
+int SelectBackBuffer(int screen);            // -2: draw into the back buffer
+int SetWindowTitle(const char* utf8Text);
+int SetWindowResizable(int resizable, int keepAspect);
+// At shutdown, once, after the scene loop ends.
+int EndLibrary();
+
+// Asset loading, start-up only. Paths are UTF-8 and relative to the working folder.
+int LoadImage(const char* path, int flags);  // BMP or JPEG; handle or -1
+// Cuts `count` pieces of w x h from an image, `across` per row, `down` rows,
+// left to right then top to bottom, into handles[0..count). Returns 0, or -1
+// when the file cannot be loaded (then every handle is -1).
+int LoadImageStrip(const char* path, int count, int across, int down, int w,
+                   int h, int* handles, int flags);
+int LoadSound(const char* path, int copies, int flags);  // MP3 or WAV; handle or -1
+
+// Sound control, any time.
+constexpr int kPlayOnce = 1;
+constexpr int kPlayLoop = 3;
+// 0 or less is silence, 255 or more full level, else 10*log10(v/255) dB.
+int SetSoundVolume(int volume, int handle);
+// Takes the sound's next copy in turn and starts it from its beginning.
+int StartSound(int handle, int mode, int fromTop);
+int StopSound(int handle);                   // stops every copy
+
+// Once per frame, at the head of the frame: byte k is 1 while the key with
+// DirectInput scan code k is down.
+int ReadKeyboard(uint8_t keys[256]);
+// Once per frame, after ReadKeyboard. 0 normally; -1 once the window is gone.
+// While the window is inactive it waits until it is active again.
+int ProcessMessages();
+
+// Drawing into the back buffer, between ProcessMessages and PresentFrame.
+int ClearScreen(int colour);
+// Stretches the whole image over x1 <= x < x2, y1 <= y < y2, clipped to the
+// screen. With transparent = 1 exact black pixels are not drawn.
+int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transparent);
+uint32_t MakeColor(int r, int g, int b);
+int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t edgeColour);
+int DrawTextFormat(int x, int y, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// Shows the back buffer; the loop is paced to 60 frames a second.
+int PresentFrame();
+
+// The colour MakeColor packs: 0x00RRGGBB.
+inline int ColorRed(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+inline int ColorGreen(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+inline int ColorBlue(uint32_t c) { return static_cast<int>(c & 0xFF); }

@@ -1,0 +1,93 @@
+// The loaded stage: tile grid, header and the table of moving apples, plus
+// the operations that read and rewrite them. Pure data and arithmetic.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kGridRows = 100;
+constexpr int kGridCols = 300;
+constexpr int kGridCells = kGridRows * kGridCols;
+constexpr int kTileSize = 32;
+constexpr int kHazardSlots = 100;
+
+// Cell (row, col) is cells[row * kGridCols + col].
+struct StageGrid {
+  int32_t cells[kGridCells];
+};
+
+// width and height are never above kGridCols and kGridRows (the loader clamps
+// them), but may be zero or negative when a stage file says so.
+struct StageHeader {
+  int32_t width;
+  int32_t height;
+  int32_t timeLimit;
+};
+
+struct HazardEntry {
+  int32_t type;  // a moving-apple code, or 0 in a free slot
+  int32_t x;
+  int32_t y;
+  int32_t countdown;
+};
+
+struct HazardTable {
+  HazardEntry slots[kHazardSlots];
+};
+
+struct Stage {
+  StageGrid grid;
+  StageHeader header;
+  HazardTable hazards;
+};
+
+// Reads "stage/stage<N>.txt" (relative to the working folder) into the stage.
+// Outside 1..60, or when the file cannot be opened, the grid is emptied and the
+// header keeps its previous values.
+void LoadStage(Stage& stage, int stageNumber);
+// The reader itself, over the bytes of a stage file.
+void LoadStageFromBytes(Stage& stage, const char* data, size_t size);
+// The empty grid and hazard table that every load starts from.
+void ClearStage(Stage& stage);
+// Walks the whole grid in row-major order and enters every moving apple.
+void BuildHazardTable(Stage& stage);
+
+// Cell access that treats everything outside the grid as open space.
+inline bool InGrid(int64_t row, int64_t col) {
+  return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols;
+}
+int32_t CellAt(const StageGrid& grid, int64_t row, int64_t col);
+// Writes are dropped outside the grid.
+void SetCell(StageGrid& grid, int64_t row, int64_t col, int32_t code);
+
+// The four cells of a 32 x 32 box at (x, y), in the order every rule tests
+// them: top-left, bottom-left, top-right, bottom-right. Division truncates
+// toward zero, so x = 0 also probes column 1 and y = 0 also probes row 1.
+struct ProbeCells {
+  int64_t row[4];
+  int64_t col[4];
+};
+ProbeCells ProbeCellsOf(int32_t x, int32_t y);
+inline int64_t TopRowOf(int32_t y) { return y / kTileSize; }
+inline int64_t BottomRowOf(int32_t y) { return (static_cast<int64_t>(y) - 1) / kTileSize + 1; }
+inline int64_t LeftColOf(int32_t x) { return x / kTileSize; }
+inline int64_t RightColOf(int32_t x) { return (static_cast<int64_t>(x) - 1) / kTileSize + 1; }
+
+// 1 when the 32 x 32 box at (x, y) overlaps a solid tile or lies partly left
+// of, right of or above the used area; 0 otherwise.
+int IsBlocked(const Stage& stage, int32_t x, int32_t y);
+
+// Swaps red and blue blocks between on and off within the used area.
+void ToggleColorBlocks(Stage& stage);
+// Turns the used rows upside down, swapping the spike directions in the rows
+// it moves, and mirrors the y of every hazard slot.
+void FlipStage(Stage& stage);
+// The y that a 32 x 32 box at y takes when the stage is turned upside down.
+int32_t MirrorY(const StageHeader& header, int32_t y);
+
+// Saturating conversion for arithmetic done in 64 bits.
+inline int32_t Saturate32(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}

@@ -1,0 +1,151 @@
+// The stage file reader: a header "width,height,timeLimit" and then the tile
+// codes, read with the exact tolerance of the C library's "%d," so that stage
+// files written for the game load the same everywhere.
+#include <cstdio>
+#include <cstring>
+
+#include "stagemodel/stage.h"
+#include "stagemodel/tiles.h"
+
+namespace {
+
+// A byte source over memory or over a file read in chunks, so files of any
+// size are read without holding them whole.
+struct Scanner {
+  const char* p = nullptr;
+  const char* end = nullptr;
+  std::FILE* file = nullptr;
+  char buffer[1 << 16];
+};
+
+bool AtEnd(Scanner& s) {
+  if (s.p < s.end) return false;
+  if (!s.file) return true;
+  size_t n = std::fread(s.buffer, 1, sizeof s.buffer, s.file);
+  s.p = s.buffer;
+  s.end = s.buffer + n;
+  return n == 0;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+enum class Read { Ok, Failed, Stuck };
+
+// "%d": blanks, an optional sign, decimal digits. A sign without digits is
+// consumed and the read fails; a read that cannot start a number consumes
+// nothing, so every later read fails at the same place (Stuck). Values beyond
+// 32 bits saturate.
+Read ReadNumber(Scanner& s, int32_t& out) {
+  while (!AtEnd(s) && IsBlank(*s.p)) ++s.p;
+  if (AtEnd(s)) return Read::Stuck;
+  bool negative = false;
+  if (*s.p == '+' || *s.p == '-') {
+    negative = *s.p == '-';
+    ++s.p;
+    if (AtEnd(s)) return Read::Stuck;
+    if (!IsDigit(*s.p)) return Read::Failed;
+  } else if (!IsDigit(*s.p)) {
+    return Read::Stuck;
+  }
+  int64_t value = 0;
+  while (!AtEnd(s) && IsDigit(*s.p)) {
+    if (value <= INT64_C(1) << 32) value = value * 10 + (*s.p - '0');
+    ++s.p;
+  }
+  out = Saturate32(negative ? -value : value);
+  return Read::Ok;
+}
+
+// A literal comma in the format: taken only when it follows directly.
+bool ReadComma(Scanner& s) {
+  if (AtEnd(s) || *s.p != ',') return false;
+  ++s.p;
+  return true;
+}
+
+// The grid has room for kGridCols x kGridRows. A larger header is clamped:
+// only the cells that fit are kept, the rest of each over-long row is read
+// and dropped, rows past the last are not read, and the header stores the
+// clamped size so every later user of it stays inside the grid.
+int32_t ClampTo(int32_t v, int32_t limit) { return v > limit ? limit : v; }
+
+void ReadStage(Stage& stage, Scanner& s) {
+  StageHeader& h = stage.header;
+  int32_t width = h.width;
+  int32_t height = h.height;
+  int32_t v = 0;
+  if (ReadNumber(s, v) == Read::Ok) {
+    width = v;
+    if (ReadComma(s) && ReadNumber(s, v) == Read::Ok) {
+      height = v;
+      if (ReadComma(s) && ReadNumber(s, v) == Read::Ok) h.timeLimit = v;
+    }
+  }
+  h.width = ClampTo(width, kGridCols);
+  h.height = ClampTo(height, kGridRows);
+
+  for (int32_t row = 0; row < h.height; ++row) {
+    for (int32_t col = 0; col < width; ++col) {
+      Read r = ReadNumber(s, v);
+      if (r == Read::Stuck) return;
+      if (r == Read::Ok) {
+        if (col < kGridCols) stage.grid.cells[row * kGridCols + col] = v;
+        ReadComma(s);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int32_t CellAt(const StageGrid& grid, int64_t row, int64_t col) {
+  if (!InGrid(row, col)) return TILE_EMPTY;
+  return grid.cells[row * kGridCols + col];
+}
+
+void SetCell(StageGrid& grid, int64_t row, int64_t col, int32_t code) {
+  if (InGrid(row, col)) grid.cells[row * kGridCols + col] = code;
+}
+
+void ClearStage(Stage& stage) {
+  for (int32_t& cell : stage.grid.cells) cell = TILE_EMPTY;
+  std::memset(&stage.hazards, 0, sizeof stage.hazards);
+}
+
+void BuildHazardTable(Stage& stage) {
+  int next = 0;
+  for (int i = 0; i < kGridCells && next < kHazardSlots; ++i) {
+    int32_t code = stage.grid.cells[i];
+    if (!IsMovingApple(code)) continue;
+    stage.hazards.slots[next++] = {code, (i % kGridCols) * kTileSize, (i / kGridCols) * kTileSize, 0};
+  }
+}
+
+void LoadStageFromBytes(Stage& stage, const char* data, size_t size) {
+  ClearStage(stage);
+  Scanner scanner;
+  scanner.p = data;
+  scanner.end = data + size;
+  scanner.file = nullptr;
+  ReadStage(stage, scanner);
+  BuildHazardTable(stage);
+}
+
+void LoadStage(Stage& stage, int stageNumber) {
+  ClearStage(stage);
+  if (stageNumber >= 1 && stageNumber <= 60) {
+    char path[32];
+    std::snprintf(path, sizeof path, "stage/stage%d.txt", stageNumber);
+    if (std::FILE* f = std::fopen(path, "rb")) {
+      Scanner scanner;
+      scanner.file = f;
+      ReadStage(stage, scanner);
+      std::fclose(f);
+    }
+  }
+  BuildHazardTable(stage);
+}
