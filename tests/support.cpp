@@ -1,0 +1,177 @@
+// Test helpers shared by the game's tests.
+#include "tests/support.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "presentation/presentation.h"
+#include "tools/headless/runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const kImagePaths[] = {
+    "画像/主人公.bmp", "画像/床.bmp", "画像/Life1.bmp", "画像/Life2.bmp", "画像/Life3.bmp",
+    "画像/ゴール.bmp", "画像/パープルコイン.bmp", "画像/タイマー.bmp", "画像/ライフアップ.bmp",
+    "画像/りんご.bmp", "画像/隠しブロック.bmp", "画像/針上.bmp", "画像/針下.bmp",
+    "画像/中間取得前.bmp", "画像/上下反転.bmp", "画像/中間取得後.bmp", "画像/赤消滅.bmp",
+    "画像/青消滅.bmp", "画像/赤.bmp", "画像/青.bmp", "画像/矢印下.bmp", "画像/数字.bmp",
+    "画像/がめおべら.bmp", "画像/クリア.bmp", "画像/back01.jpg", "画像/back02.jpg",
+    "画像/back03.jpg", "画像/back04.bmp", "画像/back05.jpg", "画像/title.jpg", "画像/たいとる.bmp",
+};
+
+// Finds `"field":` at the top level of a flat trace line.
+size_t FieldStart(const std::string& line, const std::string& field) {
+  std::string key = "\"" + field + "\":";
+  size_t at = line.find(key);
+  return at == std::string::npos ? at : at + key.size();
+}
+}  // namespace
+
+DataDir::DataDir(bool withAssets) {
+  char pattern[] = "/tmp/sorakake-test-XXXXXX";
+  path = mkdtemp(pattern);
+  fs::create_directories(path + "/stage");
+  if (!withAssets) return;
+  for (const char* image : kImagePaths) WriteFile(image, "");
+  for (const char* sound : kSoundPaths) WriteFile(sound, "");
+}
+
+DataDir::~DataDir() {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
+void DataDir::WriteStage(int number, const std::string& text) const {
+  WriteFile("stage/stage" + std::to_string(number) + ".txt", text);
+}
+
+void DataDir::WriteFile(const std::string& relative, const std::string& text) const {
+  fs::path full = fs::path(path) / fs::u8path(relative);
+  fs::create_directories(full.parent_path());
+  std::ofstream(full, std::ios::binary) << text;
+}
+
+int64_t TraceFrame::operator[](const std::string& field) const {
+  size_t at = FieldStart(line, field);
+  if (at == std::string::npos) throw std::runtime_error("no field " + field + " in " + line);
+  return std::strtoll(line.c_str() + at, nullptr, 10);
+}
+
+bool TraceFrame::Has(const std::string& field) const { return FieldStart(line, field) != std::string::npos; }
+
+std::vector<std::string> TraceFrame::Strings(const std::string& field) const {
+  std::vector<std::string> out;
+  size_t at = FieldStart(line, field);
+  if (at == std::string::npos || line[at] != '[') return out;
+  size_t i = at + 1;
+  while (i < line.size() && line[i] == '"') {
+    std::string s;
+    for (++i; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\') ++i;
+      s += line[i];
+    }
+    out.push_back(s);
+    i += 1;  // closing quote
+    if (line[i] == ',') ++i;
+  }
+  return out;
+}
+
+std::vector<int64_t> TraceFrame::Numbers(const std::string& field) const {
+  std::vector<int64_t> out;
+  size_t at = FieldStart(line, field);
+  if (at == std::string::npos) return out;
+  size_t close = line.find(']', at);
+  std::string body = line.substr(at, close - at);
+  for (char& c : body) {
+    if (c == '[' || c == ',') c = ' ';
+  }
+  std::istringstream in(body);
+  int64_t v;
+  while (in >> v) out.push_back(v);
+  return out;
+}
+
+int64_t Trace::FirstWhere(const std::string& field, int64_t value) const {
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i][field] == value) return static_cast<int64_t>(i + 1);
+  }
+  return 0;
+}
+
+Trace RunTrace(const DataDir& data, const std::string& script, const std::vector<std::string>& extraArgs) {
+  std::string scriptPath = data.path + "/script.txt";
+  std::ofstream(scriptPath, std::ios::binary) << script;
+  std::vector<std::string> args = {"sorakake-headless", "--script", scriptPath, "--data", data.path};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+
+  char* outText = nullptr;
+  size_t outSize = 0;
+  char* errText = nullptr;
+  size_t errSize = 0;
+  FILE* out = open_memstream(&outText, &outSize);
+  FILE* err = open_memstream(&errText, &errSize);
+  fs::path cwd = fs::current_path();
+  Trace trace;
+  trace.exitStatus = RunHeadless(static_cast<int>(argv.size()), argv.data(), out, err);
+  fs::current_path(cwd);
+  std::fclose(out);
+  std::fclose(err);
+  std::istringstream lines(std::string(outText, outSize));
+  trace.errors.assign(errText, errSize);
+  std::free(outText);
+  std::free(errText);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("{\"exit\"", 0) == 0) {
+      trace.end = line;
+    } else {
+      trace.frames.push_back({line});
+    }
+  }
+  return trace;
+}
+
+std::string StageText(const std::vector<std::string>& rows, int timeLimit, const std::map<char, int>& legend) {
+  std::ostringstream out;
+  size_t width = rows.empty() ? 0 : rows[0].size();
+  out << width << "," << rows.size() << "," << timeLimit << "\n";
+  for (const std::string& row : rows) {
+    for (char c : row) {
+      int code = 255;
+      if (auto it = legend.find(c); it != legend.end()) {
+        code = it->second;
+      } else if (c == '#') {
+        code = 1;
+      } else if (c == 'S') {
+        code = 128;
+      } else if (c != '.') {
+        throw std::runtime_error(std::string("no code for tile '") + c + "'");
+      }
+      out << code << ",";
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+std::string SelectStageScript(int stageNumber) {
+  std::string script;
+  for (int n = 1; n < stageNumber; ++n) script += "1 Right\n1\n";
+  return script + "1 Enter\n";
+}
+
+void LoadStageText(Game& game, const std::string& text) {
+  ResetGame(game);
+  game.app.stageNumber = 1;
+  game.play.lives = 1;
+  LoadStageFromBytes(game.stage, text.data(), text.size());
+}

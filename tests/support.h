@@ -1,0 +1,56 @@
+// Test helpers: stage fixtures in a temporary data folder, and runs of the
+// trace runner whose JSON lines are read back into fields.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gameplay/game_state.h"
+
+// A temporary data folder with empty placeholder files at every asset path
+// (the headless backend only checks that they exist), removed at the end.
+struct DataDir {
+  std::string path;
+  explicit DataDir(bool withAssets = true);
+  ~DataDir();
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
+  void WriteStage(int number, const std::string& text) const;
+  void WriteFile(const std::string& relative, const std::string& text) const;
+};
+
+// One line of the trace.
+struct TraceFrame {
+  std::string line;
+  int64_t operator[](const std::string& field) const;  // a numeric field
+  std::vector<std::string> Strings(const std::string& field) const;  // "audio"
+  std::vector<int64_t> Numbers(const std::string& field) const;      // "cells"
+  bool Has(const std::string& field) const;
+};
+
+struct Trace {
+  int exitStatus = 0;
+  std::vector<TraceFrame> frames;  // frames[i] is frame i + 1
+  std::string end;                 // the {"exit":..} line
+  std::string errors;
+  const TraceFrame& Frame(int64_t n) const { return frames.at(static_cast<size_t>(n - 1)); }
+  // The first frame (1-based) whose field equals value, or 0.
+  int64_t FirstWhere(const std::string& field, int64_t value) const;
+};
+
+// Runs sorakake-headless in-process on a script, in the given data folder.
+Trace RunTrace(const DataDir& data, const std::string& script, const std::vector<std::string>& extraArgs = {});
+
+// A stage file from rows of tile characters: '.' empty, '#' floor, 'S' start,
+// and any other letter looked up in `legend`. Width and height come from the rows.
+std::string StageText(const std::vector<std::string>& rows, int timeLimit,
+                      const std::map<char, int>& legend = {});
+
+// Frames in the script before the first play frame: idle title frames, then
+// Enter; stage `n` is reached from stage 1 with Right presses.
+std::string SelectStageScript(int stageNumber);
+
+// A stage loaded into a fresh game, for tests that call the rules directly.
+void LoadStageText(Game& game, const std::string& text);
