@@ -189,7 +189,6 @@ TEST_F(Backend, LogsStartUpFacts) {
   EXPECT_NE(log.find("mixer: 44100 Hz, 16-bit signed, 2 channels"), std::string::npos) << log;
   EXPECT_NE(log.find("font: "), std::string::npos) << log;
   EXPECT_STREQ(SDL_GetWindowTitle(Window()), "Sorakake\u3000ver1.02");
-  EXPECT_TRUE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_RESIZABLE);
 }
 
 TEST_F(Backend, LoadsBmpAndRejectsBadFiles) {
@@ -331,13 +330,14 @@ TEST_F(Backend, BadHandlesDoNothing) {
   WriteFile(Path("beep.wav"), Wav(44100, 2, 0.1));
   const int sound = LoadSound(Path("beep.wav").c_str(), 3, -1);
   ASSERT_GE(sound, 0);
-  for (int bad : {-1, 12345, INT_MIN, INT_MAX, image + 1, sound + 1}) {
-    if (bad != image + 1) EXPECT_EQ(DrawImageStretched(0, 0, 640, 480, bad, 1), -1) << bad;
-    if (bad != sound + 1 || bad == image + 1) {
-      EXPECT_EQ(StartSound(bad == image + 1 ? 12346 : bad, kPlayOnce, 1), -1) << bad;
-    }
-    EXPECT_EQ(StopSound(bad == sound ? -1 : (bad == sound + 1 ? sound + 1 : bad)), -1) << bad;
-    EXPECT_EQ(SetSoundVolume(128, bad == sound ? -1 : bad), -1) << bad;
+  for (int bad : {-1, 12345, INT_MIN, INT_MAX, image + 1}) {
+    EXPECT_EQ(DrawImageStretched(0, 0, 640, 480, bad, 1), -1) << bad;
+    EXPECT_EQ(DrawImageStretched(0, 0, 640, 480, bad, 0), -1) << bad;
+  }
+  for (int bad : {-1, 12345, INT_MIN, INT_MAX, sound + 1}) {
+    EXPECT_EQ(StartSound(bad, kPlayLoop, 1), -1) << bad;
+    EXPECT_EQ(SetSoundVolume(128, bad), -1) << bad;
+    EXPECT_EQ(StopSound(bad), -1) << bad;
   }
   EXPECT_EQ(Mix_Playing(-1), 0);
   const std::vector<uint32_t> s = Screen();

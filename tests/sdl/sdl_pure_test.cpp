@@ -86,7 +86,9 @@ TEST(DirectInputScanCode, NoTwoKeysShareACodeButTheTwoBackslashes) {
     EXPECT_LE(dik, 255) << sdl;
     auto [it, fresh] = seen.emplace(dik, sdl);
     // The ISO key beside Return (50) sits where the US backslash (49) is.
-    if (!fresh) EXPECT_TRUE(it->second == 49 && sdl == 50) << sdl << " repeats code " << dik;
+    if (!fresh) {
+      EXPECT_TRUE(it->second == 49 && sdl == 50) << sdl << " repeats code " << dik;
+    }
   }
 }
 
@@ -131,7 +133,9 @@ TEST(PaceNextDeadline, SteadyScheduleDoesNotDrift) {
     const int64_t interval = next - deadline;
     ASSERT_TRUE(interval == kPeriodFloor || interval == kPeriodFloor + 1) << frame << ": " << interval;
     deadline = next;
-    if (frame % 60 == 0) ASSERT_EQ(deadline, origin + (frame / 60) * sdlpure::kNsPerSecond) << frame;
+    if (frame % 60 == 0) {
+      ASSERT_EQ(deadline, origin + (frame / 60) * sdlpure::kNsPerSecond) << frame;
+    }
   }
 }
 
@@ -289,7 +293,7 @@ TEST(ClipStretchAxis, SamplesLikeTheUnclippedDraw) {
 TEST(ClipStretchAxis, ShrunkDrawsCoverTheVisibleRunWithinAPixel) {
   // 300 source pixels squeezed into 100: the clipped edge may shift by one
   // pixel but never leaves a gap.
-  for (int a1 = -150; a1 <= 600; a1 += 7) {
+  for (int a1 = -99; a1 <= 639; a1 += 7) {
     const sdlpure::Span s = sdlpure::ClipStretchAxis(a1, a1 + 100, 300, 640);
     ASSERT_TRUE(s.visible);
     ASSERT_LE(s.dstStart, std::max(a1, 0));
