@@ -98,8 +98,8 @@ std::vector<int64_t> TraceFrame::Numbers(const std::string& field) const {
   return out;
 }
 
-int64_t Trace::FirstWhere(const std::string& field, int64_t value) const {
-  for (size_t i = 0; i < frames.size(); ++i) {
+int64_t Trace::FirstWhere(const std::string& field, int64_t value, int64_t from) const {
+  for (size_t i = static_cast<size_t>(from - 1); i < frames.size(); ++i) {
     if (frames[i][field] == value) return static_cast<int64_t>(i + 1);
   }
   return 0;

@@ -36,8 +36,8 @@ struct Trace {
   std::string end;                 // the {"exit":..} line
   std::string errors;
   const TraceFrame& Frame(int64_t n) const { return frames.at(static_cast<size_t>(n - 1)); }
-  // The first frame (1-based) whose field equals value, or 0.
-  int64_t FirstWhere(const std::string& field, int64_t value) const;
+  // The first frame (1-based, from `from` on) whose field equals value, or 0.
+  int64_t FirstWhere(const std::string& field, int64_t value, int64_t from = 1) const;
 };
 
 // Runs sorakake-headless in-process on a script, in the given data folder.
