@@ -1,0 +1,24 @@
+// Replays every input of the fuzz corpus (seeds and past findings) as an
+// ordinary test, so the sanitizers check them on every run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fuzz/stage_fuzz.h"
+
+TEST(FuzzCorpus, EveryInputLoadsAndPlaysCleanly) {
+  namespace fs = std::filesystem;
+  int inputs = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(SORAKAKE_SOURCE_DIR) / "fuzz" / "corpus")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string data = bytes.str();
+    SCOPED_TRACE(entry.path().filename().string());
+    FuzzStageOnce(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0);
+}
