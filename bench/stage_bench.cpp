@@ -1,0 +1,107 @@
+// Benchmarks of the stage reader, the solidity probe and a whole play frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/app.h"
+#include "platform/headless.h"
+#include "presentation/presentation.h"
+#include "stagemodel/tiles.h"
+
+namespace {
+
+// A full 300 x 100 stage with a realistic mix of codes.
+std::string FullStage() {
+  std::mt19937 rng(7);
+  std::string text = "300,100,6000\n";
+  for (int r = 0; r < 100; ++r) {
+    for (int c = 0; c < 300; ++c) {
+      int roll = static_cast<int>(rng() % 100);
+      int code = r == 50 && c == 5 ? TILE_START : roll < 20 ? TILE_FLOOR : roll < 25 ? TILE_COIN : TILE_EMPTY;
+      text += std::to_string(code) + ",";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+void BM_LoadStageFromBytes(benchmark::State& state) {
+  std::string text = FullStage();
+  auto stage = std::make_unique<Stage>();
+  for (auto _ : state) {
+    LoadStageFromBytes(*stage, text.data(), text.size());
+    benchmark::DoNotOptimize(stage->grid.cells[0]);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadStageFromBytes);
+
+void BM_LoadStageFile(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / "sorakake-bench";
+  std::filesystem::create_directories(dir / "stage");
+  std::ofstream(dir / "stage" / "stage1.txt") << FullStage();
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  auto stage = std::make_unique<Stage>();
+  for (auto _ : state) {
+    LoadStage(*stage, 1);
+    benchmark::DoNotOptimize(stage->grid.cells[0]);
+  }
+  std::filesystem::current_path(cwd);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadStageFile)->Unit(benchmark::kMicrosecond);
+
+void BM_IsBlocked(benchmark::State& state) {
+  std::string text = FullStage();
+  auto stage = std::make_unique<Stage>();
+  LoadStageFromBytes(*stage, text.data(), text.size());
+  int32_t x = 0, y = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(IsBlocked(*stage, x, y));
+    x = (x + 36) % 9600;
+    y = (y + 20) % 3200;
+  }
+}
+BENCHMARK(BM_IsBlocked);
+
+// One play frame on the busy full stage, headless, with or without its drawing.
+void PlayFrames(benchmark::State& state, bool draw) {
+  std::string text = FullStage();
+  auto game = std::make_unique<Game>();
+  ResetGame(*game);
+  SetStartValues(*game);
+  for (int i = 0; i < 40; ++i) (&game->assets.playerImage)[i] = -1;
+  LoadStageFromBytes(game->stage, text.data(), text.size());
+  game->play.x = 5 * 32;
+  game->play.y = 50 * 32;
+  game->play.timeLeft = 1 << 30;
+  HeadlessReset();
+  HeadlessSetRecording(false, false);
+  int frame = 0;
+  for (auto _ : state) {
+    game->keys.count[KEY_RIGHT] = (frame / 90) % 2 ? 0 : frame + 1;
+    game->keys.count[KEY_LEFT] = (frame / 90) % 2 ? frame + 1 : 0;
+    game->keys.count[KEY_UP] = frame % 45 == 0;
+    game->play.lives = 3;
+    game->play.cleared = 0;
+    if (draw) {
+      RunPlayFrame(*game);
+    } else {
+      UpdatePlayFrame(*game);
+    }
+    ++frame;
+  }
+  HeadlessReset();
+}
+void BM_PlayFrameLogic(benchmark::State& state) { PlayFrames(state, false); }
+void BM_PlayFrameWithDraws(benchmark::State& state) { PlayFrames(state, true); }
+BENCHMARK(BM_PlayFrameLogic);
+BENCHMARK(BM_PlayFrameWithDraws);
+
+}  // namespace
