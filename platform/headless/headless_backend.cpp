@@ -15,6 +15,8 @@ struct Headless {
   std::vector<std::string> imagePaths;
   std::vector<std::string> soundPaths;
   std::vector<HeadlessKeyRun> script;
+  size_t runIndex = 0;     // the run that holds frame runStart
+  int64_t runStart = 0;
   std::function<void(int64_t)> presentHook;
   int64_t presented = 0;
   bool recordAudio = true;
@@ -51,18 +53,28 @@ void RecordAudio(const std::string& call) {
 }
 
 // The keys of the frame after `presented` frames, or nullptr past the script.
+// Frames only move forward, so the search resumes where it last stopped.
 const HeadlessKeyRun* RunAt(int64_t presented) {
-  for (const HeadlessKeyRun& run : State().script) {
-    if (presented < run.frames) return &run;
-    presented -= run.frames;
+  Headless& s = State();
+  if (presented < s.runStart) {
+    s.runIndex = 0;
+    s.runStart = 0;
   }
-  return nullptr;
+  while (s.runIndex < s.script.size() && presented >= s.runStart + s.script[s.runIndex].frames) {
+    s.runStart += s.script[s.runIndex].frames;
+    s.runIndex += 1;
+  }
+  return s.runIndex < s.script.size() ? &s.script[s.runIndex] : nullptr;
 }
 
 }  // namespace
 
 void HeadlessReset() { State() = Headless{}; }
-void HeadlessSetScript(std::vector<HeadlessKeyRun> script) { State().script = std::move(script); }
+void HeadlessSetScript(std::vector<HeadlessKeyRun> script) {
+  State().script = std::move(script);
+  State().runIndex = 0;
+  State().runStart = 0;
+}
 void HeadlessSetPresentHook(std::function<void(int64_t)> hook) { State().presentHook = std::move(hook); }
 void HeadlessSetRecording(bool audio, bool draws) {
   State().recordAudio = audio;
