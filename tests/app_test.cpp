@@ -110,13 +110,13 @@ TEST(KeyCounters, CountConsecutiveFramesAndResetOnRelease) {
 
 TEST(StartUp, LoadsEverythingInOrderAndSetsTheStartVolumes) {
   DataDir data;
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(data.path);
   HeadlessReset();
   auto game = std::make_unique<Game>();
   ResetGame(*game);
-  EXPECT_EQ(StartGame(*game), 0);  // no script: the window closes at once
-  std::filesystem::current_path(cwd);
+  {
+    InDataDir inside(data);
+    EXPECT_EQ(StartGame(*game), 0);  // no script: the window closes at once
+  }
   const GameAssets& a = game->assets;
   // Handles count up in load order: 21 images, the strip, two pictures,
   // then the backgrounds and the title images; sounds on their own.

@@ -101,13 +101,7 @@ TEST(PlayScreen, CountersAndPicturesAreDrawnWhereTheyBelong) {
 
 TEST(PlayScreen, LifeIconsGameOverClearAndCoins) {
   DataDir data;
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(data.path);
-  HeadlessReset();
-  auto game = std::make_unique<Game>();
-  ResetGame(*game);
-  LoadAssets(game->assets);
-  std::filesystem::current_path(cwd);
+  auto game = GameWithAssets(data);
   ClearStage(game->stage);
   game->play.timeLeft = -1;  // no clock
   struct Case {
@@ -146,13 +140,7 @@ TEST(PlayScreen, LifeIconsGameOverClearAndCoins) {
 
 TEST(PlayScreen, VisibleCellsFollowTheCamera) {
   DataDir data;
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(data.path);
-  HeadlessReset();
-  auto game = std::make_unique<Game>();
-  ResetGame(*game);
-  LoadAssets(game->assets);
-  std::filesystem::current_path(cwd);
+  auto game = GameWithAssets(data);
   ClearStage(game->stage);
   game->stage.header = {300, 100, 0};
   for (int32_t& cell : game->stage.grid.cells) cell = TILE_FLOOR;

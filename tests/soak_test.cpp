@@ -116,8 +116,7 @@ struct SoakResult {
 
 SoakResult Soak(const DataDir& data, uint32_t seed, int64_t frames) {
   std::mt19937 rng(seed);
-  auto cwd = fs::current_path();
-  fs::current_path(data.path);
+  InDataDir inside(data);
   HeadlessReset();
   HeadlessSetRecording(false, false);
   HeadlessSetScript(RandomKeys(rng, frames));
@@ -128,7 +127,6 @@ SoakResult Soak(const DataDir& data, uint32_t seed, int64_t frames) {
   EXPECT_EQ(StartGame(*game), 0);
   SoakResult result{HeadlessPresentedFrames(), playFrames};
   HeadlessReset();
-  fs::current_path(cwd);
   return result;
 }
 

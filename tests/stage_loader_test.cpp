@@ -126,8 +126,7 @@ TEST(StageReader, A101stMovingAppleIsIgnored) {
 TEST(StageFiles, MissingFileKeepsThePreviousHeaderAndEmptiesTheGrid) {
   DataDir data(false);
   data.WriteStage(6, "4,3,1234\n1,1,1,1,\n135,");
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(data.path);
+  InDataDir inside(data);
   auto stage = std::make_unique<Stage>();
   *stage = {};
   LoadStage(*stage, 7);  // the very first load fails
@@ -147,7 +146,6 @@ TEST(StageFiles, MissingFileKeepsThePreviousHeaderAndEmptiesTheGrid) {
     EXPECT_EQ(Cell(*stage, 0, 0), TILE_EMPTY);
     EXPECT_EQ(stage->hazards.slots[0].type, 0);
   }
-  std::filesystem::current_path(cwd);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app.h"
+#include "platform/headless.h"
 #include "presentation/presentation.h"
 #include "tools/headless/runner.h"
 
@@ -55,6 +57,22 @@ void DataDir::WriteFile(const std::string& relative, const std::string& text) co
   fs::path full = fs::path(path) / fs::u8path(relative);
   fs::create_directories(full.parent_path());
   std::ofstream(full, std::ios::binary) << text;
+}
+
+InDataDir::InDataDir(const DataDir& data) : previous(fs::current_path().string()) {
+  fs::current_path(data.path);
+}
+
+InDataDir::~InDataDir() { fs::current_path(previous); }
+
+std::unique_ptr<Game> GameWithAssets(const DataDir& data) {
+  InDataDir inside(data);
+  HeadlessReset();
+  auto game = std::make_unique<Game>();
+  ResetGame(*game);
+  LoadAssets(game->assets);
+  SetStartValues(*game);
+  return game;
 }
 
 int64_t TraceFrame::operator[](const std::string& field) const {

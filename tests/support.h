@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@ struct DataDir {
   void WriteStage(int number, const std::string& text) const;
   void WriteFile(const std::string& relative, const std::string& text) const;
 };
+
+// Makes the data folder the working folder for as long as it lives.
+struct InDataDir {
+  std::string previous;
+  explicit InDataDir(const DataDir& data);
+  ~InDataDir();
+};
+
+// A game with the start values of a run and every asset loaded from the
+// data folder through the headless backend (which it resets first).
+std::unique_ptr<Game> GameWithAssets(const DataDir& data);
 
 // One line of the trace.
 struct TraceFrame {

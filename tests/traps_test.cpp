@@ -18,15 +18,7 @@ struct TrapTest : ::testing::Test {
   DataDir data;
   std::unique_ptr<Game> game = std::make_unique<Game>();
 
-  void SetUp() override {
-    auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(data.path);
-    HeadlessReset();
-    ResetGame(*game);
-    LoadAssets(game->assets);
-    SetStartValues(*game);
-    std::filesystem::current_path(cwd);
-  }
+  void SetUp() override { game = GameWithAssets(data); }
   void TearDown() override { HeadlessReset(); }
 
   void Load(const std::vector<std::string>& rows, const std::map<char, int>& legend = {}) {
@@ -424,10 +416,10 @@ TEST_F(StageEvents, NothingHappensWhileDeadOrClearedAndARetryUndoesTheSpike) {
   Place(608, 768);
   Frames(1);
   EXPECT_EQ(Cell(26, 19), TILE_SPIKE_UP);
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(data.path);
-  RetryFromCheckpoint(*game);
-  std::filesystem::current_path(cwd);
+  {
+    InDataDir inside(data);
+    RetryFromCheckpoint(*game);
+  }
   EXPECT_EQ(Cell(26, 19), TILE_EMPTY);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -18,6 +19,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+
+// Fontconfig 2.14 loses a few blocks while parsing its configuration files;
+// that is not ours to fix, and would fail every case in a sanitizer build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -456,7 +461,6 @@ TEST_F(Backend, BadSoundFilesGiveMinusOne) {
 }
 
 TEST_F(Backend, TextIsOneBitInTheGivenColour) {
-  WhiteScreen();
   ClearScreen(0);
   const uint32_t colour = MakeColor(255, 128, 0);
   const int drawn = DrawTextAt(20, 30, "ステージ 1", colour, MakeColor(0, 0, 0));
@@ -640,7 +644,7 @@ TEST(SingleInstanceDeathTest, SecondCopyEndsAtOnceWithStatusZero) {
   EXPECT_FALSE(fs::exists(scratch.dir / "Log.txt")) << "the running copy's log must survive";
 }
 
-TEST(SingleInstanceDeathTest, FallsBackToTmpWithoutAUsableRuntimeDir) {
+TEST(SharedLockDeathTest, FallsBackToTmpWithoutAUsableRuntimeDir) {
   Scratch scratch;
   UseDummyDrivers(scratch.dir);
   HeldLock running("/tmp/sorakake-" + std::to_string(getuid()) + ".lock");
