@@ -1,0 +1,312 @@
+// The five stage backgrounds and the title picture, painted at half size as pixel art.
+#include <array>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+#include "kit.hpp"
+#include "rng.hpp"
+
+namespace assetgen {
+
+namespace {
+
+constexpr int kW = 320, kH = 240;  // painted at half size, shown doubled like the tiles
+constexpr double kPi = 3.14159265358979323846;
+
+// A hill line: the sum of a few sines around a base height.
+std::function<double(double)> Ridge(double base, std::initializer_list<std::array<double, 3>> waves) {
+  std::vector<std::array<double, 3>> w(waves);
+  return [base, w](double x) {
+    double y = base;
+    for (auto [amp, freq, phase] : w) y += amp * std::sin(x * freq + phase);
+    return y;
+  };
+}
+
+// A flat-bottomed cumulus: a row of puffs with a shaded underside.
+void Cloud(Image& img, double cx, double cy, double size, Rgb light, Rgb shade, Rng& rng,
+           double alpha = 1.0) {
+  struct Puff {
+    double x, y, r;
+  };
+  std::vector<Puff> puffs;
+  int n = 3 + int(size / 9);
+  for (int i = 0; i < n; ++i) {
+    double t = n > 1 ? double(i) / (n - 1) : 0.5;
+    double r = size * (0.30 + 0.32 * std::sin(t * kPi)) * rng.Range(0.85, 1.1);
+    puffs.push_back({cx + (t - 0.5) * size * 1.9, cy - r * 0.45, r});
+  }
+  for (const Puff& p : puffs) FillCircle(img, p.x, p.y + 2, p.r, shade, alpha);
+  for (const Puff& p : puffs) FillCircle(img, p.x - 1, p.y - 1, p.r - 1, light, alpha);
+  // A flat base, shaded.
+  double half = size * 0.95;
+  for (int y = int(cy); y < int(cy + size * 0.18); ++y)
+    for (int x = int(cx - half); x < int(cx + half); ++x) img.Blend(x, y, shade, alpha);
+}
+
+void PineTree(Image& img, double x, double base, double height, Rgb c, double alpha = 1.0) {
+  double w = height * 0.42;
+  for (int tier = 0; tier < 3; ++tier) {
+    double top = base - height + tier * height * 0.26;
+    double bottom = top + height * 0.45;
+    double hw = w * (0.55 + tier * 0.22);
+    FillPolygon(img, {{x, top}, {x + hw, bottom}, {x - hw, bottom}}, c, alpha);
+  }
+  img.FillRect(int(x) - 1, int(base - height * 0.1), 3, int(height * 0.12) + 1, c);
+}
+
+void RoundTree(Image& img, double x, double base, double r, Rgb leaf, Rgb dark, Rgb trunk) {
+  img.FillRect(int(x) - 2, int(base - r), 4, int(r) + 1, trunk);
+  FillCircle(img, x, base - r * 1.5, r, dark);
+  FillCircle(img, x - r * 0.55, base - r * 1.25, r * 0.7, dark);
+  FillCircle(img, x + r * 0.6, base - r * 1.3, r * 0.72, dark);
+  FillCircle(img, x - 1, base - r * 1.6, r * 0.82, leaf);
+  FillCircle(img, x - r * 0.55, base - r * 1.35, r * 0.5, leaf);
+}
+
+void Flowers(Image& img, Rng& rng, int count, double yTop, double yBottom,
+             std::initializer_list<Rgb> colours) {
+  std::vector<Rgb> cs(colours);
+  for (int i = 0; i < count; ++i) {
+    int x = rng.Int(0, kW - 1), y = int(rng.Range(yTop, yBottom));
+    Rgb c = cs[size_t(rng.Int(0, int(cs.size()) - 1))];
+    img.Set(x, y, c);
+    if (rng.Unit() < 0.4) img.Set(x + 1, y, c);
+  }
+}
+
+Image Finish(const Image& half) {
+  Image full = half.Scaled(2);
+  LiftDarkest(full, 40);
+  return full;
+}
+
+Image Meadow(Rng& rng) {
+  Image img(kW, kH);
+  DitherGradient(img, 0, 200, Hex(0x6cb2f6), Hex(0xcfeeff), 9);
+  img.FillRect(0, 200, kW, 40, Hex(0xcfeeff));
+  Cloud(img, 92, 78, 26, Hex(0xffffff), Hex(0xd8e8fa), rng);
+  Cloud(img, 196, 52, 20, Hex(0xffffff), Hex(0xd8e8fa), rng);
+  Cloud(img, 276, 104, 30, Hex(0xffffff), Hex(0xd8e8fa), rng);
+  Cloud(img, 30, 130, 16, Hex(0xf4faff), Hex(0xd8e8fa), rng);
+  FillBelow(img, Ridge(160, {{{10, 0.021, 1.0}}, {{6, 0.053, 0.3}}}), Hex(0xa8dcc8));
+  FillBelow(img, Ridge(178, {{{9, 0.031, 2.0}}, {{4, 0.071, 1.1}}}), Hex(0x8fd08a));
+  for (int i = 0; i < 7; ++i) {
+    double x = 20 + i * 47 + rng.Range(-8, 8);
+    RoundTree(img, x, 186 + 6 * std::sin(x * 0.031 + 2.0), 7, Hex(0x82c876), Hex(0x68b064),
+              Hex(0x9a7456));
+  }
+  FillBelow(img, Ridge(200, {{{4, 0.043, 0.5}}, {{2, 0.11, 0.2}}}), Hex(0xaee290));
+  FillBelow(img, Ridge(222, {{{2, 0.05, 1.5}}}), Hex(0xbdeaa0));
+  Flowers(img, rng, 90, 204, 238, {Hex(0xffffff), Hex(0xffe27a), Hex(0xffb0cc)});
+  return Finish(img);
+}
+
+Image Forest(Rng& rng) {
+  Image img(kW, kH);
+  DitherGradient(img, 0, 190, Hex(0xbfe6d0), Hex(0xf2f8d8), 8);
+  img.FillRect(0, 190, kW, 50, Hex(0xf2f8d8));
+  // Sun shafts through the canopy.
+  for (int i = 0; i < 5; ++i) {
+    double x = 150 + i * 38;
+    FillPolygon(img, {{x, 0}, {x + 16, 0}, {x - 70, 240}, {x - 100, 240}}, Hex(0xffffe8), 0.16);
+  }
+  for (int i = 0; i < 40; ++i) {
+    double x = i * 8.3 + rng.Range(-3, 3);
+    PineTree(img, x, 168, rng.Range(34, 52), Hex(0xa8d0b4));
+  }
+  FillBelow(img, Ridge(166, {{{2, 0.05, 0.4}}}), Hex(0xa8d0b4));
+  for (int i = 0; i < 11; ++i) {
+    double x = i * 31 + rng.Range(-6, 6);
+    RoundTree(img, x, 194, rng.Range(11, 15), Hex(0x8cc48e), Hex(0x74b07c), Hex(0x8a7058));
+  }
+  for (int i = 0; i < 24; ++i) {
+    double x = i * 14 + rng.Range(-4, 4);
+    if (x > 60 && x < 110) continue;  // a clearing in front
+    PineTree(img, x, 206, rng.Range(40, 58), Hex(0x6ea27c));
+  }
+  FillBelow(img, Ridge(200, {{{3, 0.04, 2.2}}, {{1.5, 0.13, 0.7}}}), Hex(0xb4d894));
+  for (int y = 190; y < 216; ++y)
+    for (int x = 0; x < kW; ++x) img.Blend(x, y, Hex(0xf8fbe8), 0.22 * (1 - std::abs(y - 203) / 13.0));
+  FillBelow(img, Ridge(220, {{{2, 0.06, 0.1}}}), Hex(0xc4e2a2));
+  Flowers(img, rng, 60, 206, 238, {Hex(0xffffff), Hex(0xfff0a0), Hex(0xd8f4b0)});
+  return Finish(img);
+}
+
+Image Sky(Rng& rng) {
+  Image img(kW, kH);
+  DitherGradient(img, 0, 210, Hex(0x4c94ee), Hex(0xbfe6ff), 10);
+  img.FillRect(0, 210, kW, 30, Hex(0xbfe6ff));
+  // A far floating island, pale with distance.
+  FillPolygon(img, {{212, 128}, {262, 128}, {252, 138}, {244, 140}, {240, 156}, {234, 146}, {226, 142}, {218, 136}},
+              Hex(0x9cbce4));
+  FillPolygon(img, {{212, 128}, {236, 128}, {234, 146}, {226, 142}, {218, 136}}, Hex(0xaac8ea));
+  FillEllipse(img, 237, 127, 26, 4, Hex(0x9ed8cc));
+  FillCircle(img, 246, 121, 6, Hex(0x92d0c4));
+  FillCircle(img, 238, 123, 4, Hex(0x92d0c4));
+  FillCircle(img, 226, 124, 3, Hex(0x92d0c4));
+  Cloud(img, 60, 60, 22, Hex(0xffffff), Hex(0xcfe2fa), rng);
+  Cloud(img, 168, 96, 34, Hex(0xffffff), Hex(0xcfe2fa), rng);
+  Cloud(img, 290, 150, 20, Hex(0xffffff), Hex(0xcfe2fa), rng);
+  Cloud(img, 106, 150, 14, Hex(0xf4faff), Hex(0xd8e8fa), rng, 0.9);
+  Cloud(img, 258, 40, 12, Hex(0xf4faff), Hex(0xd8e8fa), rng, 0.9);
+  // The sea of clouds below.
+  FillBelow(img, Ridge(186, {{{5, 0.09, 0.0}}, {{3, 0.23, 1.0}}}), Hex(0xd6e6fb));
+  FillBelow(img, Ridge(194, {{{5, 0.11, 2.0}}, {{3, 0.27, 0.4}}}), Hex(0xf0f6ff));
+  FillBelow(img, Ridge(214, {{{4, 0.08, 1.3}}, {{2, 0.31, 2.1}}}), Hex(0xe0ecfc));
+  FillBelow(img, Ridge(222, {{{4, 0.12, 0.3}}, {{2, 0.29, 1.7}}}), Hex(0xf6faff));
+  for (int i = 0; i < 5; ++i) {  // far birds
+    int x = 120 + i * 9 + (i % 2) * 3, y = 40 + (i * 7) % 11;
+    img.Set(x - 1, y - 1, Hex(0x5a7ab0)), img.Set(x, y, Hex(0x5a7ab0)), img.Set(x + 1, y - 1, Hex(0x5a7ab0));
+  }
+  return Finish(img);
+}
+
+Image Night(Rng& rng) {
+  Image img(kW, kH);
+  DitherGradient(img, 0, 120, Hex(0x1c2454), Hex(0x3a3a82), 8);
+  DitherGradient(img, 120, 200, Hex(0x3a3a82), Hex(0x6a62a8), 6);
+  img.FillRect(0, 200, kW, 40, Hex(0x6a62a8));
+  // A faint aurora ribbon, something calm to rest the eyes on over a long run.
+  for (int x = 0; x < kW; ++x) {
+    double c = 70 + 18 * std::sin(x * 0.018 + 0.6) + 8 * std::sin(x * 0.047);
+    for (int y = int(c) - 26; y < int(c) + 4; ++y) {
+      double t = (y - (c - 26)) / 30.0;
+      img.Blend(x, y, Mix(Hex(0x78f0c8), Hex(0x9a8cf0), 1 - t), 0.10 * std::sin(t * kPi));
+    }
+  }
+  for (int i = 0; i < 170; ++i) {
+    int x = rng.Int(0, kW - 1), y = rng.Int(0, 170);
+    double b = rng.Unit();
+    Rgb c = Mix(Hex(0x8a8cc8), Hex(0xfffbe8), b);
+    img.Set(x, y, c);
+    if (b > 0.93) {
+      img.Set(x - 1, y, Mix(c, img.Get(x - 2, y), 0.5)), img.Set(x + 1, y, Mix(c, img.Get(x + 2, y), 0.5));
+      img.Set(x, y - 1, Mix(c, img.Get(x, y - 2), 0.5)), img.Set(x, y + 1, Mix(c, img.Get(x, y + 2), 0.5));
+    }
+  }
+  for (int r = 30; r > 16; r -= 4) FillCircle(img, 214, 56, r, Hex(0xfff6c8), 0.05);
+  FillCircle(img, 214, 56, 15, Hex(0xfff4c4));
+  FillCircle(img, 209, 52, 3, Hex(0xeee0a8));
+  FillCircle(img, 219, 61, 4, Hex(0xeee0a8));
+  FillCircle(img, 218, 49, 2, Hex(0xeee0a8));
+  FillBelow(img, Ridge(168, {{{14, 0.017, 0.2}}, {{7, 0.043, 1.7}}}), Hex(0x4c4a8e));
+  FillBelow(img, Ridge(186, {{{7, 0.027, 1.2}}, {{3, 0.081, 0.4}}}), Hex(0x3e3c7a));
+  // A sleeping village on the near hill, a few warm windows still lit.
+  for (int i = 0; i < 9; ++i) {
+    int x = 30 + i * 33 + rng.Int(-6, 6);
+    int base = int(188 + 7 * std::sin(x * 0.027 + 1.2) + 3 * std::sin(x * 0.081 + 0.4));
+    int w = rng.Int(8, 12), h = rng.Int(6, 9);
+    img.FillRect(x, base - h, w, h + 4, Hex(0x34326a));
+    FillPolygon(img, {{x - 1.5, base - h + 0.5}, {x + w / 2.0, base - h - 5.0}, {x + w + 1.5, base - h + 0.5}},
+                Hex(0x34326a));
+    if (rng.Unit() < 0.8) img.FillRect(x + 2, base - h + 2, 2, 2, Hex(0xffd27a));
+    if (rng.Unit() < 0.5) img.FillRect(x + w - 4, base - h + 2, 2, 2, Hex(0xffc060));
+  }
+  // Moonlit snow in front: light, so the volume texts stay readable on it.
+  FillBelow(img, Ridge(204, {{{4, 0.035, 0.3}}, {{2, 0.09, 1.9}}}), Hex(0x9a9ed4));
+  FillBelow(img, Ridge(212, {{{3, 0.041, 2.3}}, {{1.5, 0.12, 0.9}}}), Hex(0xc4c8ee));
+  for (int i = 0; i < 6; ++i) {
+    double x = 16 + i * 58 + rng.Range(-10, 10);
+    double height = rng.Range(20, 28);
+    if (x < 100) continue;  // keep the corner under the volume texts light
+    PineTree(img, x, 214, height, Hex(0x56588e));
+  }
+  FillBelow(img, Ridge(224, {{{2, 0.05, 0.8}}}), Hex(0xd6d8f4));
+  for (int i = 0; i < 40; ++i) img.Set(rng.Int(0, kW - 1), rng.Int(226, 239), Hex(0xf4f4ff));
+  Image full = img.Scaled(2);
+  LiftDarkest(full, 24);
+  return full;
+}
+
+Image Volcano(Rng& rng) {
+  Image img(kW, kH);
+  DitherGradient(img, 0, 100, Hex(0x5c3888), Hex(0xd46078), 7);
+  DitherGradient(img, 100, 170, Hex(0xd46078), Hex(0xffa86e), 6);
+  DitherGradient(img, 170, 200, Hex(0xffa86e), Hex(0xffd696), 4);
+  img.FillRect(0, 200, kW, 40, Hex(0xffd696));
+  // A low sun with the stripes of heat haze cut through its lower half.
+  FillCircle(img, 84, 168, 30, Hex(0xffe6a0));
+  for (int i = 0; i < 6; ++i) img.FillRect(50, 160 + i * 6, 70, 1 + i / 2, Hex(0xffb07a));
+  // The volcano, its crater glowing and a plume drifting away.
+  FillPolygon(img, {{136, 206}, {196, 118}, {212, 100}, {246, 100}, {262, 118}, {320, 190}, {320, 206}},
+              Hex(0x8c4a6e));
+  FillPolygon(img, {{212, 100}, {246, 100}, {240, 106}, {218, 106}}, Hex(0xff8a4a));
+  // Lava trickling down the slopes.
+  for (auto [x0, drift, length] : {std::array<double, 3>{222, -0.55, 44}, {236, 0.5, 30}, {229, -0.1, 22}}) {
+    double x = x0;
+    for (int y = 104; y < 104 + length; ++y) {
+      x += drift + 0.45 * std::sin(y * 0.7 + x0);
+      img.Blend(int(x), y, Hex(0xff7a4a), 0.9 * (1 - (y - 104) / length));
+      img.Blend(int(x) + 1, y, Hex(0xffb070), 0.7 * (1 - (y - 104) / length));
+    }
+  }
+  for (int i = 0; i < 9; ++i) {
+    double t = i / 8.0;
+    FillCircle(img, 229 - t * 50 + 5 * std::sin(i * 1.3), 92 - t * 44, 6 + t * 10, Hex(0xb07a9a), 0.55 - t * 0.3);
+  }
+  FillBelow(img, Ridge(196, {{{6, 0.03, 0.8}}, {{3, 0.07, 2.0}}}), Hex(0xc47078));
+  FillBelow(img, Ridge(212, {{{3, 0.05, 0.2}}, {{1.5, 0.15, 1.0}}}), Hex(0xe8a890));
+  FillBelow(img, Ridge(224, {{{2, 0.045, 1.9}}}), Hex(0xf4c6a0));
+  for (int i = 0; i < 45; ++i) {  // embers
+    int x = rng.Int(120, 319), y = rng.Int(40, 190);
+    img.Set(x, y, rng.Unit() < 0.5 ? Hex(0xffd070) : Hex(0xff9a5a));
+  }
+  return Finish(img);
+}
+
+Image Title(const Kit& kit, Rng& rng) {
+  Image img(kW, kH);
+  DitherGradient(img, 0, 190, Hex(0x5aa6f4), Hex(0xd4f0ff), 9);
+  img.FillRect(0, 190, kW, 50, Hex(0xd4f0ff));
+  Cloud(img, 36, 40, 20, Hex(0xffffff), Hex(0xd4e6fa), rng);
+  Cloud(img, 290, 52, 18, Hex(0xffffff), Hex(0xd4e6fa), rng);
+  Cloud(img, 272, 138, 22, Hex(0xffffff), Hex(0xdceafa), rng);  // behind the version text
+  FillBelow(img, Ridge(150, {{{9, 0.024, 0.4}}, {{5, 0.061, 1.4}}}), Hex(0xa6dccc));
+  FillBelow(img, Ridge(164, {{{6, 0.033, 2.4}}, {{3, 0.083, 0.1}}}), Hex(0xb2e2a0));
+  FillBelow(img, Ridge(172, {{{2, 0.04, 1.0}}}), Hex(0xcaeeb2));
+  Flowers(img, rng, 50, 186, 206, {Hex(0xffffff), Hex(0xffe8a0), Hex(0xffc4d8)});
+  // The plate the white stage name sits on.
+  const Rgb plate = Hex(0x2c3c8c), rim = Hex(0x8ea8f0);
+  img.FillRect(4, 146, 92, 18, rim);
+  img.FillRect(5, 145, 90, 20, rim);
+  img.FillRect(5, 147, 90, 16, plate);
+  img.FillRect(6, 146, 88, 18, plate);
+  // A slice of play: ground bricks, a spike, a coin, the hero leaping for the flag.
+  Image floor = kit.Sprite("floor");
+  for (int x = 0; x < kW; x += 16) {
+    img.Blit(floor, x, 208);
+    img.Blit(floor, x, 224);
+  }
+  img.Blit(kit.Sprite("spikes"), 208, 192);
+  img.Blit(kit.Sprite("coin"), 214, 150);
+  img.Blit(kit.Sprite("coin"), 232, 140);
+  img.Blit(kit.Sprite("apple"), 180, 192);
+  img.Blit(kit.Sprite("goal"), 296, 192);
+  img.Blit(kit.Sprite("hero").Scaled(2), 248, 148);
+  for (int i = 0; i < 3; ++i) img.FillRect(226 - i * 3, 164 + i * 6, 14 - i * 3, 2, Hex(0xffffff));
+  return Finish(img);
+}
+
+// The game keys out exact black even in JPEGs, so a decoded (0,0,0) would be a hole.
+void WriteOpaqueJpeg(const Image& img, const std::string& path) {
+  WriteJpeg(img, path, 92);
+  if (HasExactBlack(ReadJpeg(path))) throw std::runtime_error(path + " decodes with see-through pixels");
+}
+
+}  // namespace
+
+void MakeBackgrounds(const Kit& kit, const std::string& dir) {
+  SetCrispEdges(true);
+  Rng rng(0x50A4A4E);
+  WriteOpaqueJpeg(Meadow(rng), dir + "/back01.jpg");
+  WriteOpaqueJpeg(Forest(rng), dir + "/back02.jpg");
+  WriteOpaqueJpeg(Sky(rng), dir + "/back03.jpg");
+  WriteBmp(Night(rng), dir + "/back04.bmp");
+  WriteOpaqueJpeg(Volcano(rng), dir + "/back05.jpg");
+  WriteOpaqueJpeg(Title(kit, rng), dir + "/title.jpg");
+  SetCrispEdges(false);
+}
+
+}  // namespace assetgen

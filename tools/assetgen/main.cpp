@@ -1,0 +1,30 @@
+// Entry point: writes every picture and sound of Sorakake into a data folder.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "kit.hpp"
+#include "sounds.hpp"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR [SOURCE_DIR]\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  const std::string src = argc == 3 ? argv[2] : ASSETGEN_SOURCE_DIR;
+  try {
+    const std::string images = out + "/画像", sounds = out + "/サウンド";
+    std::filesystem::create_directories(images);
+    std::filesystem::create_directories(sounds);
+    assetgen::Kit kit(src);
+    assetgen::MakePictures(kit, images);
+    assetgen::MakeBackgrounds(kit, images);
+    assetgen::MakeSounds(src, sounds);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sorakake-assetgen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,194 @@
+// The tiles, the HUD pieces and the big captions (game over, clear, title logo).
+#include <cmath>
+
+#include "kit.hpp"
+
+namespace assetgen {
+
+namespace {
+
+const std::map<char, char> kRedToBlue{{'R', 'B'}, {'S', 'C'}, {'r', 'b'}};
+constexpr Rgb kInk = Hex(0x1c1428);  // the palette's outline colour
+
+Image Tile(const Kit& kit, const std::string& name, const std::map<char, char>& swaps = {}) {
+  return kit.Sprite(name, swaps).Scaled(kPixel);
+}
+
+// A four-pointed twinkle, painted on the half-resolution canvas.
+void Sparkle(Image& img, int cx, int cy, int arm, Rgb core, Rgb glow) {
+  for (int d = -arm; d <= arm; ++d) {
+    Rgb c = std::abs(d) <= arm / 3 ? core : glow;
+    img.Set(cx + d, cy, c);
+    img.Set(cx, cy + d, c);
+  }
+  if (arm >= 3) {
+    img.Set(cx - 1, cy - 1, glow), img.Set(cx + 1, cy - 1, glow);
+    img.Set(cx - 1, cy + 1, glow), img.Set(cx + 1, cy + 1, glow);
+  }
+}
+
+void FillOutlined(Image& img, const Mask& m, Rgb fill, Rgb outline) {
+  Mask rim = Dilate(m, 1);
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x)
+      if (m.Get(x, y)) img.Set(x, y, fill);
+      else if (rim.Get(x, y)) img.Set(x, y, outline);
+}
+
+Image LifeIcon(const Kit& kit, const std::map<char, char>& swaps) {
+  Image heart = kit.Sprite("heart", swaps);
+  Image half(40, 40);
+  half.Blit(heart, (half.w - heart.w) / 2, (half.h - heart.h) / 2);
+  return half.Scaled(kPixel);
+}
+
+// Drawn at full size (2-pixel glyph blocks, like the tiles) so each digit sits centred
+// in its 30x60 cell with a pixel to spare on both sides.
+Image DigitStrip(const Kit& kit) {
+  Image strip(300, 60);
+  const LetterStyle style{.top = Hex(0xffffff),
+                          .bottom = Hex(0xffe07a),
+                          .shine = Hex(0xffffff),
+                          .outline = kInk,
+                          .outlineWidth = 2,
+                          .shadow = Hex(0x4a3a6a),
+                          .shadowDx = 0,
+                          .shadowDy = 2,
+                          .shadowWidth = 2};
+  for (int d = 0; d < 10; ++d) {
+    Mask ink = Word(kit.font, std::string(1, char('0' + d)), kPixel, 0, 2);
+    DrawLettering(strip, ink, d * 30 + (30 - ink.w) / 2, 1, style);
+  }
+  return strip;
+}
+
+Image GameOver(const Kit& kit) {
+  Image half(200, 150);
+  const LetterStyle style{.top = Hex(0xff8a78),
+                          .bottom = Hex(0xd42450),
+                          .shine = Hex(0xffd2c4),
+                          .outline = kInk,
+                          .outlineWidth = 2,
+                          .shadow = Hex(0x5a1a4a),
+                          .shadowDx = 2,
+                          .shadowDy = 3,
+                          .shadowWidth = 2};
+  Mask game = Word(kit.font, "GAME", 3, 4, 3);
+  Mask over = Word(kit.font, "OVER", 3, 4, 3);
+  DrawLettering(half, game, (half.w - game.w) / 2, 2, style);
+  DrawLettering(half, over, (half.w - over.w) / 2, 52, style);
+  Image hero = kit.Sprite("hero_out").Scaled(2);
+  half.Blit(hero, (half.w - hero.w) / 2, 108);
+  Sparkle(half, 78, 110, 3, Hex(0xfff4a8), Hex(0xffd53e));
+  Sparkle(half, 124, 106, 2, Hex(0xfff4a8), Hex(0xffd53e));
+  Sparkle(half, 128, 120, 3, Hex(0xfff4a8), Hex(0xffd53e));
+  return half.Scaled(kPixel);
+}
+
+Image Clear(const Kit& kit) {
+  Image half(150, 100);
+  const LetterStyle style{.top = Hex(0xfffbd0),
+                          .bottom = Hex(0xffa21e),
+                          .shine = Hex(0xffffff),
+                          .outline = kInk,
+                          .outlineWidth = 2,
+                          .shadow = Hex(0xb8501e),
+                          .shadowDx = 1,
+                          .shadowDy = 3,
+                          .shadowWidth = 2};
+  // A ribbon banner under the word, its tails folded behind.
+  Mask tails(half.w, half.h), band(half.w, half.h);
+  for (int y = 0; y < half.h; ++y)
+    for (int x = 0; x < half.w; ++x) {
+      int ex = std::min(x - 2, 147 - x);  // distance from the nearer end
+      if (y >= 48 && y < 76 && ex >= 0 && ex < 22 && !(ex < 9 && std::abs(y - 62) < 9 - ex)) tails.Set(x, y);
+      if (y >= 40 && y < 70 && x >= 14 && x < 136) band.Set(x, y);
+    }
+  FillOutlined(half, tails, Hex(0xa3203a), kInk);
+  FillOutlined(half, band, Hex(0xe8413c), kInk);
+  half.FillRect(14, 41, 122, 2, Hex(0xff8a70));
+  half.FillRect(14, 66, 122, 3, Hex(0xa3203a));
+  Mask word = Word(kit.font, "CLEAR!", 2, 3, 3, {0, 3, 5, 5, 3, 0});
+  DrawLettering(half, word, (half.w - word.w) / 2, 22, style);
+  const Rgb core = Hex(0xffffff), glow = Hex(0xffe05a);
+  Sparkle(half, 10, 20, 4, core, glow);
+  Sparkle(half, 138, 16, 5, core, glow);
+  Sparkle(half, 20, 88, 3, core, glow);
+  Sparkle(half, 130, 90, 4, core, glow);
+  Sparkle(half, 75, 8, 3, core, glow);
+  Sparkle(half, 76, 88, 2, core, glow);
+  return half.Scaled(kPixel);
+}
+
+Image TitleLogo(const Kit& kit) {
+  Image half(188, 83);
+  // A puffy cloud to stand the name on: sky ("sora") is what the hero runs across.
+  Mask cloud(half.w, half.h);
+  const double puffs[][3] = {{22, 50, 20}, {50, 36, 24}, {84, 30, 26}, {118, 32, 25}, {150, 38, 23},
+                             {170, 52, 16}, {40, 60, 18}, {94, 56, 24}, {140, 60, 19}};
+  for (auto [cx, cy, r] : puffs)
+    for (int y = 0; y < half.h; ++y)
+      for (int x = 0; x < half.w; ++x)
+        if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r) cloud.Set(x, y);
+  Mask rim = Dilate(cloud, 2);
+  for (int y = 0; y < half.h; ++y)
+    for (int x = 0; x < half.w; ++x) {
+      if (cloud.Get(x, y)) {
+        bool lower = !cloud.Get(x, y + 4) || !cloud.Get(x, y + 2);
+        half.Set(x, y, lower ? Hex(0xc4daf6) : DitherMix(Hex(0xffffff), Hex(0xe4eefc), y / 80.0, 3, x, y));
+      } else if (rim.Get(x, y)) {
+        half.Set(x, y, Hex(0x3a5aa8));
+      }
+    }
+  std::vector<int> rise;
+  for (int i = 0; i < 8; ++i) rise.push_back(int(std::lround(3 + 3 * std::sin(i * 0.9))));
+  Mask name = Word(kit.font, "Sorakake", 2, 2, 3, rise);
+  const LetterStyle style{.top = Hex(0x8ee0ff),
+                          .bottom = Hex(0x2a6ee6),
+                          .shine = Hex(0xe8fbff),
+                          .outline = kInk,
+                          .outlineWidth = 2,
+                          .shadow = Hex(0x24367a),
+                          .shadowDx = 0,
+                          .shadowDy = 3,
+                          .shadowWidth = 2};
+  DrawLettering(half, name, (half.w - name.w) / 2, 24, style);
+  Image hero = kit.Sprite("hero");
+  half.Blit(hero, 160, 2);
+  for (int i = 0; i < 3; ++i) half.FillRect(144 - i * 2, 6 + i * 4, 10 - i * 2, 1, Hex(0x3a5aa8));
+  Sparkle(half, 14, 16, 4, Hex(0xffffff), Hex(0xffd53e));
+  Sparkle(half, 180, 74, 3, Hex(0xffffff), Hex(0xffd53e));
+  return half.Scaled(kPixel);
+}
+
+}  // namespace
+
+void MakePictures(const Kit& kit, const std::string& dir) {
+  WriteBmp(Tile(kit, "hero"), dir + "/主人公.bmp");
+  WriteBmp(Tile(kit, "floor"), dir + "/床.bmp");
+  WriteBmp(LifeIcon(kit, {}), dir + "/Life1.bmp");
+  WriteBmp(LifeIcon(kit, {{'R', 'I'}, {'S', 'J'}, {'r', 'i'}}), dir + "/Life2.bmp");
+  WriteBmp(LifeIcon(kit, {{'R', 'O'}, {'S', 'Q'}, {'r', 'o'}}), dir + "/Life3.bmp");
+  WriteBmp(Tile(kit, "goal"), dir + "/ゴール.bmp");
+  WriteBmp(Tile(kit, "coin"), dir + "/パープルコイン.bmp");
+  WriteBmp(Tile(kit, "timer"), dir + "/タイマー.bmp");
+  WriteBmp(Tile(kit, "lifeup"), dir + "/ライフアップ.bmp");
+  WriteBmp(Tile(kit, "apple"), dir + "/りんご.bmp");
+  WriteBmp(Tile(kit, "hidden"), dir + "/隠しブロック.bmp");
+  WriteBmp(Tile(kit, "spikes"), dir + "/針上.bmp");
+  WriteBmp(Tile(kit, "spikes").FlippedV(), dir + "/針下.bmp");
+  WriteBmp(Tile(kit, "checkpoint"), dir + "/中間取得前.bmp");
+  WriteBmp(Tile(kit, "checkpoint_taken"), dir + "/中間取得後.bmp");
+  WriteBmp(Tile(kit, "flip"), dir + "/上下反転.bmp");
+  WriteBmp(Tile(kit, "switch_gone"), dir + "/赤消滅.bmp");
+  WriteBmp(Tile(kit, "switch_gone", kRedToBlue), dir + "/青消滅.bmp");
+  WriteBmp(Tile(kit, "switch_block"), dir + "/赤.bmp");
+  WriteBmp(Tile(kit, "switch_block", kRedToBlue), dir + "/青.bmp");
+  WriteBmp(Tile(kit, "arrow_down"), dir + "/矢印下.bmp");
+  WriteBmp(DigitStrip(kit), dir + "/数字.bmp");
+  WriteBmp(GameOver(kit), dir + "/がめおべら.bmp");
+  WriteBmp(Clear(kit), dir + "/クリア.bmp");
+  WriteBmp(TitleLogo(kit), dir + "/たいとる.bmp");
+}
+
+}  // namespace assetgen
