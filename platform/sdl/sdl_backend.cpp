@@ -695,6 +695,14 @@ int ReadKeyboard(uint8_t keys[256]) {
     const int code = sdlpure::DirectInputScanCode(scancode);
     if (code > 0 && code < 256) keys[code] = 1;
   }
+  // A tap pressed and released between two frames is still seen down once:
+  // its key-down event waits in the queue until ProcessMessages drains it.
+  SDL_Event pending[64];
+  const int n = SDL_PeepEvents(pending, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+  for (int i = 0; i < n; ++i) {
+    const int code = sdlpure::DirectInputScanCode(pending[i].key.keysym.scancode);
+    if (code > 0 && code < 256) keys[code] = 1;
+  }
   return 0;
 }
 

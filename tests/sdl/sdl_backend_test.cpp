@@ -524,6 +524,25 @@ TEST_F(Backend, KeyboardReadsNothingPressed) {
   EXPECT_EQ(ReadKeyboard(nullptr), -1);
 }
 
+// A key pressed and released between two frames is seen down in exactly
+// one snapshot: the one taken before the frame's messages are handled.
+TEST_F(Backend, ATapBetweenFramesIsSeenOnce) {
+  SDL_Event down{};
+  down.type = SDL_KEYDOWN;
+  down.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  SDL_Event up = down;
+  up.type = SDL_KEYUP;
+  SDL_PushEvent(&down);
+  SDL_PushEvent(&up);
+  uint8_t keys[256];
+  ReadKeyboard(keys);
+  EXPECT_EQ(keys[28], 1);
+  EXPECT_EQ(keys[200], 0);
+  EXPECT_EQ(ProcessMessages(), 0);
+  ReadKeyboard(keys);
+  EXPECT_EQ(keys[28], 0);
+}
+
 void PushWindowEvent(Uint8 what) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
