@@ -111,7 +111,8 @@ void AppendDraw(std::string& line, const HeadlessDraw& d) {
   char buf[96];
   if (d.isText) {
     std::snprintf(buf, sizeof buf, "[\"text\",%d,%d,", d.x1, d.y1);
-    line += buf + JsonString(d.text);
+    line += buf;
+    line += JsonString(d.text);
     std::snprintf(buf, sizeof buf, ",%d,%d,%d]", d.r, d.g, d.b);
   } else {
     line += "[\"image\"," + JsonString(d.text);
@@ -137,7 +138,8 @@ std::string TraceLine(int64_t frame, const Game& g, const Options& o) {
   std::string line = buf;
   const char* sep = "";
   for (const std::string& call : HeadlessTakeAudio()) {
-    line += sep + JsonString(call);
+    line += sep;
+    line += JsonString(call);
     sep = ",";
   }
   line += "]";
@@ -145,7 +147,8 @@ std::string TraceLine(int64_t frame, const Game& g, const Options& o) {
     line += ",\"cells\":[";
     sep = "";
     for (auto [row, col] : o.watch) {
-      line += sep + std::to_string(g.stage.grid.cells[row * kGridCols + col]);
+      line += sep;
+      line += std::to_string(g.stage.grid.cells[row * kGridCols + col]);
       sep = ",";
     }
     line += "]";
