@@ -9,7 +9,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fontconfig fonts-ipafont-gothic libjpeg-dev
-  xvfb xauth xdotool imagemagick sox libsox-fmt-mp3 lame libx11-dev
+  xvfb xauth x11-utils xdotool imagemagick sox libsox-fmt-mp3 lame libx11-dev
   python3
 )
 
