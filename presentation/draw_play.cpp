@@ -62,6 +62,11 @@ void DrawStageView(const Game& game) {
 }
 
 void DrawPlayScreen(const Game& game) {
+  DrawPlayPicture(game);
+  PresentFrame();
+}
+
+void DrawPlayPicture(const Game& game) {
   const PlayState& play = game.play;
   const GameAssets& a = game.assets;
   DrawImageStretched(0, 0, 640, 480, game.app.background, 1);
@@ -91,5 +96,4 @@ void DrawPlayScreen(const Game& game) {
     DrawTextFormat(0, 420, MakeColor(0, 0, 0), "BGM音量：%d", game.app.bgmVolume);
     DrawTextFormat(0, 440, MakeColor(0, 0, 0), "効果音音量：%d", game.app.seVolume);
   }
-  PresentFrame();
 }

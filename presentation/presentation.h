@@ -9,6 +9,8 @@ void UpdateCamera(Game& game);
 
 // Draws the play frame and presents it; also starts the last-ten-seconds beep.
 void DrawPlayScreen(const Game& game);
+// Everything of DrawPlayScreen but the present.
+void DrawPlayPicture(const Game& game);
 // The visible cells, moving apples and player, without background or HUD.
 void DrawStageView(const Game& game);
 // The image a tile code is drawn with, or nullptr for codes that are not drawn.
