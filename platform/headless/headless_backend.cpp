@@ -25,10 +25,8 @@ struct Headless {
   std::vector<HeadlessDraw> draws;
 };
 
-Headless& State() {
-  static Headless state;
-  return state;
-}
+// The backend's whole state, like a device's: one per process.
+Headless g;
 
 bool FileExists(const char* path) {
   if (std::FILE* f = std::fopen(path, "rb")) {
@@ -39,58 +37,57 @@ bool FileExists(const char* path) {
 }
 
 const std::string* ImagePath(int handle) {
-  const auto& paths = State().imagePaths;
+  const auto& paths = g.imagePaths;
   return handle >= 0 && static_cast<size_t>(handle) < paths.size() ? &paths[handle] : nullptr;
 }
 
 const std::string* SoundPath(int handle) {
-  const auto& paths = State().soundPaths;
+  const auto& paths = g.soundPaths;
   return handle >= 0 && static_cast<size_t>(handle) < paths.size() ? &paths[handle] : nullptr;
 }
 
 void RecordAudio(const std::string& call) {
-  if (State().recordAudio) State().audio.push_back(call);
+  if (g.recordAudio) g.audio.push_back(call);
 }
 
 // The keys of the frame after `presented` frames, or nullptr past the script.
 // Frames only move forward, so the search resumes where it last stopped.
 const HeadlessKeyRun* RunAt(int64_t presented) {
-  Headless& s = State();
-  if (presented < s.runStart) {
-    s.runIndex = 0;
-    s.runStart = 0;
+  if (presented < g.runStart) {
+    g.runIndex = 0;
+    g.runStart = 0;
   }
-  while (s.runIndex < s.script.size() && presented >= s.runStart + s.script[s.runIndex].frames) {
-    s.runStart += s.script[s.runIndex].frames;
-    s.runIndex += 1;
+  while (g.runIndex < g.script.size() && presented >= g.runStart + g.script[g.runIndex].frames) {
+    g.runStart += g.script[g.runIndex].frames;
+    g.runIndex += 1;
   }
-  return s.runIndex < s.script.size() ? &s.script[s.runIndex] : nullptr;
+  return g.runIndex < g.script.size() ? &g.script[g.runIndex] : nullptr;
 }
 
 }  // namespace
 
-void HeadlessReset() { State() = Headless{}; }
+void HeadlessReset() { g = Headless{}; }
 void HeadlessSetScript(std::vector<HeadlessKeyRun> script) {
-  State().script = std::move(script);
-  State().runIndex = 0;
-  State().runStart = 0;
+  g.script = std::move(script);
+  g.runIndex = 0;
+  g.runStart = 0;
 }
-void HeadlessSetPresentHook(std::function<void(int64_t)> hook) { State().presentHook = std::move(hook); }
+void HeadlessSetPresentHook(std::function<void(int64_t)> hook) { g.presentHook = std::move(hook); }
 void HeadlessSetRecording(bool audio, bool draws) {
-  State().recordAudio = audio;
-  State().recordDraws = draws;
+  g.recordAudio = audio;
+  g.recordDraws = draws;
 }
-int64_t HeadlessPresentedFrames() { return State().presented; }
+int64_t HeadlessPresentedFrames() { return g.presented; }
 
 std::vector<std::string> HeadlessTakeAudio() {
   std::vector<std::string> out;
-  out.swap(State().audio);
+  out.swap(g.audio);
   return out;
 }
 
 std::vector<HeadlessDraw> HeadlessTakeDraws() {
   std::vector<HeadlessDraw> out;
-  out.swap(State().draws);
+  out.swap(g.draws);
   return out;
 }
 
@@ -103,8 +100,8 @@ int SetWindowResizable(int, int) { return 0; }
 
 int LoadImage(const char* path, int) {
   if (!FileExists(path)) return -1;
-  State().imagePaths.push_back(path);
-  return static_cast<int>(State().imagePaths.size() - 1);
+  g.imagePaths.push_back(path);
+  return static_cast<int>(g.imagePaths.size() - 1);
 }
 
 int LoadImageStrip(const char* path, int count, int, int, int, int, int* handles, int) {
@@ -114,16 +111,16 @@ int LoadImageStrip(const char* path, int count, int, int, int, int, int* handles
       handles[k] = -1;
       continue;
     }
-    State().imagePaths.push_back(std::string(path) + "#" + std::to_string(k));
-    handles[k] = static_cast<int>(State().imagePaths.size() - 1);
+    g.imagePaths.push_back(std::string(path) + "#" + std::to_string(k));
+    handles[k] = static_cast<int>(g.imagePaths.size() - 1);
   }
   return ok ? 0 : -1;
 }
 
 int LoadSound(const char* path, int, int) {
   if (!FileExists(path)) return -1;
-  State().soundPaths.push_back(path);
-  return static_cast<int>(State().soundPaths.size() - 1);
+  g.soundPaths.push_back(path);
+  return static_cast<int>(g.soundPaths.size() - 1);
 }
 
 int SetSoundVolume(int volume, int handle) {
@@ -143,7 +140,7 @@ int StopSound(int handle) {
 
 int ReadKeyboard(uint8_t keys[256]) {
   std::fill(keys, keys + 256, 0);
-  if (const HeadlessKeyRun* run = RunAt(State().presented)) {
+  if (const HeadlessKeyRun* run = RunAt(g.presented)) {
     for (int k : run->keys) {
       if (k >= 0 && k < 256) keys[k] = 1;
     }
@@ -151,26 +148,26 @@ int ReadKeyboard(uint8_t keys[256]) {
   return 0;
 }
 
-int ProcessMessages() { return RunAt(State().presented) ? 0 : -1; }
+int ProcessMessages() { return RunAt(g.presented) ? 0 : -1; }
 
 int ClearScreen(int) { return 0; }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transparent) {
   const std::string* path = ImagePath(handle);
-  if (path && State().recordDraws) State().draws.push_back({false, *path, x1, y1, x2, y2, transparent, 0, 0, 0});
+  if (path && g.recordDraws) g.draws.push_back({false, *path, x1, y1, x2, y2, transparent, 0, 0, 0});
   return 0;
 }
 
 int DrawTextAt(int x, int y, const char* text, uint32_t colour, uint32_t) {
-  if (State().recordDraws) {
-    State().draws.push_back(
+  if (g.recordDraws) {
+    g.draws.push_back(
         {true, text, x, y, 0, 0, 0, ColorRed(colour), ColorGreen(colour), ColorBlue(colour)});
   }
   return 0;
 }
 
 int PresentFrame() {
-  State().presented += 1;
-  if (State().presentHook) State().presentHook(State().presented);
+  g.presented += 1;
+  if (g.presentHook) g.presentHook(g.presented);
   return 0;
 }
