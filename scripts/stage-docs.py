@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes docs/STAGES.md (one line per stage) and the stage gallery
+docs/stages/stageN.png from the stage sources, their compiled files and
+their route scripts.
+
+usage: scripts/stage-docs.py BUILD_DIR
+BUILD_DIR holds sorakake-headless and tools/sorakake-stageview.
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def header(path):
+    """name, idea, mechanics and time line of a stage source."""
+    info = {"name": "", "idea": "", "mechanics": "", "time": ""}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line == "---":
+                break
+            m = re.match(r"name:\s*(.*)", line)
+            if m:
+                info["name"] = m.group(1)
+            m = re.match(r"#\s*idea:\s*(.*)", line)
+            if m:
+                info["idea"] = m.group(1)
+            m = re.match(r"#\s*(introduces|combines):\s*(.*)", line)
+            if m:
+                info["mechanics"] = (m.group(1) + ": " + m.group(2)) if m.group(1) == "combines" else m.group(2)
+    return info
+
+
+def route_frames(headless, number):
+    """Play frames until the clear, or None if the route does not clear."""
+    keys = os.path.join(ROOT, "stages", "routes", "stage%d.keys" % number)
+    if not os.path.exists(keys):
+        return None
+    out = subprocess.run([headless, "--script", keys, "--data", os.path.join(ROOT, "data")],
+                         capture_output=True, text=True).stdout
+    play = 0
+    for line in out.splitlines():
+        if not line.startswith('{"frame"'):
+            continue
+        frame = json.loads(line)
+        if frame["scene"] == 5 and frame["stage"] == number:
+            play += 1
+            if frame["cleared"] == 1 and frame["lives"] >= 1:
+                return play
+    return None
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    build = sys.argv[1]
+    headless = os.path.join(build, "sorakake-headless")
+    stageview = os.path.join(build, "tools", "sorakake-stageview")
+    gallery = os.path.join(ROOT, "docs", "stages")
+    os.makedirs(gallery, exist_ok=True)
+    lines = [
+        "# The stages",
+        "",
+        "Every stage is proven clearable: its route script in `stages/routes/` is replayed",
+        "to a clear by the tests. Route length is in play frames (60 a second).",
+        "",
+        "| # | Name | Idea | Mechanics | Size | Time limit | Route |",
+        "|---|---|---|---|---|---|---|",
+    ]
+    for number in range(1, 61):
+        source = os.path.join(ROOT, "stages", "stage%d.map" % number)
+        compiled = os.path.join(ROOT, "data", "stage", "stage%d.txt" % number)
+        if not os.path.exists(source) or not os.path.exists(compiled):
+            lines.append("| %d | (missing) | | | | | |" % number)
+            continue
+        info = header(source)
+        with open(compiled) as f:
+            width, height, time_limit = (int(v) for v in f.readline().strip().split(","))
+        frames = route_frames(headless, number)
+        route = "%d (%.1f s)" % (frames, frames / 60) if frames else "no clear"
+        lines.append("| %d | [%s](stages/stage%d.png) | %s | %s | %d x %d | %d (%d s) | %s |" % (
+            number, info["name"], number, info["idea"], info["mechanics"], width, height,
+            time_limit, time_limit // 60, route))
+        if os.path.exists(stageview):
+            subprocess.run([stageview, "--data", os.path.join(ROOT, "data"), "--scale", "4",
+                            compiled, os.path.join(gallery, "stage%d.png" % number)],
+                           capture_output=True)
+    with open(os.path.join(ROOT, "docs", "STAGES.md"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
