@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,4 +193,24 @@ void LoadStageText(Game& game, const std::string& text) {
   game.app.stageNumber = 1;
   game.play.lives = 1;
   LoadStageFromBytes(game.stage, text.data(), text.size());
+}
+
+std::vector<std::pair<int, std::string>> NumberedStageFiles(const std::string& folder, const std::string& suffix) {
+  std::vector<std::pair<int, std::string>> out;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("stage", 0) != 0 || name.size() <= 5 + suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    std::string digits = name.substr(5, name.size() - 5 - suffix.size());
+    if (digits.empty() || digits.size() > 3 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    out.push_back({std::stoi(digits), e.path().string()});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }

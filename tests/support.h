@@ -64,5 +64,8 @@ std::string StageText(const std::vector<std::string>& rows, int timeLimit,
 // Enter; stage `n` is reached from stage 1 with Right presses.
 std::string SelectStageScript(int stageNumber);
 
+// The files "stageN<suffix>" in a folder, by N (1 to 999), sorted.
+std::vector<std::pair<int, std::string>> NumberedStageFiles(const std::string& folder, const std::string& suffix);
+
 // A stage loaded into a fresh game, for tests that call the rules directly.
 void LoadStageText(Game& game, const std::string& text);

@@ -1,0 +1,67 @@
+// The route finder's search: best-first over snapshots of the game state.
+//
+// Each frame is run by the game's own code, from the title screen of a fresh run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gameplay/game_state.h"
+#include "platform/headless.h"
+
+// The keys a play frame of a route may hold.
+constexpr uint8_t kRouteLeft = 1;
+constexpr uint8_t kRouteRight = 2;
+constexpr uint8_t kRouteUp = 4;
+
+struct RouteSearchOptions {
+  int stageNumber = 1;
+  int64_t maxStates = 3000000;  // states kept (each about 160 bytes with its bookkeeping)
+  double seconds = 120;
+  // The search orders states by 4 x frames used + weight x pixels to go:
+  // 4 is an A* search, more is greedier.
+  int weight = 24;
+  // Each pass searches afresh, holding every action for one of its frame
+  // counts: coarse steps find most routes fast, single frames find the
+  // tight ones. The first passes get a third of the time left each.
+  std::vector<std::vector<int>> passes = {{2, 6}, {1}};
+  // Compares the whole grid after every action to prove that the cheap
+  // change detection missed nothing (slow; for tests).
+  bool checkGridChanges = false;
+  std::FILE* progress = nullptr;  // a line a second, or nothing
+};
+
+struct RouteSearchResult {
+  bool found = false;
+  std::vector<HeadlessKeyRun> title;  // the title frames up to and with Enter
+  std::vector<uint8_t> play;          // the keys of every play frame
+  int64_t statesExplored = 0;         // states whose successors were tried
+  int64_t statesKept = 0;
+  int64_t framesSimulated = 0;
+  double seconds = 0;
+  std::string report;  // why nothing was found, or an internal fault
+};
+
+// Searches in the current working folder, which holds stage/stageN.txt.
+RouteSearchResult FindRoute(const RouteSearchOptions& options);
+
+// Title frames that choose stage n starting from stage 1, then Enter.
+std::vector<HeadlessKeyRun> StageSelectFrames(int stageNumber);
+
+// The route as a sorakake-headless script, identical frames joined into runs.
+std::string RouteScript(const std::vector<HeadlessKeyRun>& title, const std::vector<uint8_t>& play);
+
+// The smallest piece of the search, for benchmarks: a snapshot of what a
+// play frame can change except the grid, taken and put back.
+struct RouteSnapshot {
+  PlayState play;
+  int32_t up, left, right;
+  HazardTable hazards;
+  int hazardCount;
+};
+void TakeRouteSnapshot(const Game& game, RouteSnapshot& snapshot);
+void RestoreRouteSnapshot(Game& game, const RouteSnapshot& snapshot);
+// One play frame with these keys held (counters advanced as the game does).
+bool StepRouteFrame(Game& game, uint8_t keys);
