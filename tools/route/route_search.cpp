@@ -841,7 +841,10 @@ RouteSearchResult FindRoute(const RouteSearchOptions& options) {
       break;
     }
     std::string steps;
-    for (int n : options.passes[pass]) steps += (steps.empty() ? "" : ",") + std::to_string(n);
+    for (int n : options.passes[pass]) {
+      if (!steps.empty()) steps += ",";
+      steps += std::to_string(n);
+    }
     reports += (reports.empty() ? "" : "; ") + std::string("holding keys ") + steps + " frames: " + r.report;
     result.report = reports;
   }

@@ -99,7 +99,12 @@ std::string Utf8(char32_t cp) {
 
 // How a character is shown in messages: printable ones quoted, others as U+XXXX.
 std::string Shown(char32_t cp) {
-  if (cp >= 0x21 && cp != 0x7F) return "'" + Utf8(cp) + "'";
+  if (cp >= 0x21 && cp != 0x7F) {
+    std::string quoted = "'";
+    quoted += Utf8(cp);
+    quoted += '\'';
+    return quoted;
+  }
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
   return buf;
