@@ -129,25 +129,13 @@ Trace RunTrace(const DataDir& data, const std::string& script, const std::vector
   std::ofstream(scriptPath, std::ios::binary) << script;
   std::vector<std::string> args = {"sorakake-headless", "--script", scriptPath, "--data", data.path};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-
-  char* outText = nullptr;
-  size_t outSize = 0;
-  char* errText = nullptr;
-  size_t errSize = 0;
-  FILE* out = open_memstream(&outText, &outSize);
-  FILE* err = open_memstream(&errText, &errSize);
   fs::path cwd = fs::current_path();
-  Trace trace;
-  trace.exitStatus = RunHeadless(static_cast<int>(argv.size()), argv.data(), out, err);
+  CapturedRun run = RunCaptured(RunHeadless, args);
   fs::current_path(cwd);
-  std::fclose(out);
-  std::fclose(err);
-  std::istringstream lines(std::string(outText, outSize));
-  trace.errors.assign(errText, errSize);
-  std::free(outText);
-  std::free(errText);
+  Trace trace;
+  trace.exitStatus = run.status;
+  trace.errors = run.err;
+  std::istringstream lines(run.out);
   std::string line;
   while (std::getline(lines, line)) {
     if (line.rfind("{\"exit\"", 0) == 0) {

@@ -33,23 +33,8 @@ struct RouteRun {
 
 RouteRun Route(std::vector<std::string> args) {
   args.insert(args.begin(), "sorakake-route");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  char* outText = nullptr;
-  size_t outSize = 0;
-  char* errText = nullptr;
-  size_t errSize = 0;
-  FILE* out = open_memstream(&outText, &outSize);
-  FILE* err = open_memstream(&errText, &errSize);
-  RouteRun run;
-  run.status = RunRoute(static_cast<int>(argv.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  run.script.assign(outText, outSize);
-  run.errors.assign(errText, errSize);
-  std::free(outText);
-  std::free(errText);
-  return run;
+  CapturedRun run = RunCaptured(RunRoute, args);
+  return {run.status, run.out, run.err};
 }
 
 // Play frames of a trace: those after the title's.

@@ -10,6 +10,7 @@
 
 #include "stagemodel/tiles.h"
 #include "tests/support.h"
+#include "tools/headless/runner.h"
 #include "tools/stagec/stagec.h"
 #include "tools/stagesrc/stage_source.h"
 
@@ -243,16 +244,9 @@ struct Stagec : ::testing::Test {
   std::string Path(const std::string& name) { return dir.path + "/" + name; }
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), "sorakake-stagec");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* err = open_memstream(&text, &size);
-    int status = RunStagec(static_cast<int>(argv.size()), argv.data(), err);
-    std::fclose(err);
-    errors.assign(text, size);
-    std::free(text);
-    return status;
+    CapturedRun run = RunCaptured([](int argc, char** argv, std::FILE*, std::FILE* err) { return RunStagec(argc, argv, err); }, args);
+    errors = run.err;
+    return run.status;
   }
   std::string Read(const std::string& name) {
     std::string text;

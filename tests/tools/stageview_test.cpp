@@ -10,6 +10,7 @@
 
 #include "stagemodel/tiles.h"
 #include "tests/support.h"
+#include "tools/headless/runner.h"
 #include "tools/stageview/stageview.h"
 
 namespace {
@@ -48,16 +49,10 @@ struct StageView : ::testing::Test {
   }
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), "sorakake-stageview");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* err = open_memstream(&text, &size);
-    int status = RunStageView(static_cast<int>(argv.size()), argv.data(), err);
-    std::fclose(err);
-    errors.assign(text, size);
-    std::free(text);
-    return status;
+    CapturedRun run =
+        RunCaptured([](int argc, char** argv, std::FILE*, std::FILE* err) { return RunStageView(argc, argv, err); }, args);
+    errors = run.err;
+    return run.status;
   }
   std::string Out() const { return data.path + "/out.png"; }
 };

@@ -259,3 +259,24 @@ int RunHeadless(int argc, char** argv, std::FILE* out, std::FILE* err) {
   HeadlessReset();
   return result;
 }
+
+CapturedRun RunCaptured(const ProgramEntry& entry, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  char* outText = nullptr;
+  size_t outSize = 0;
+  char* errText = nullptr;
+  size_t errSize = 0;
+  std::FILE* out = open_memstream(&outText, &outSize);
+  std::FILE* err = open_memstream(&errText, &errSize);
+  CapturedRun run;
+  run.status = entry(static_cast<int>(args.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  run.out.assign(outText, outSize);
+  run.err.assign(errText, errSize);
+  std::free(outText);
+  std::free(errText);
+  return run;
+}

@@ -62,21 +62,9 @@ bool ReplayClears(const std::string& script, int stage, std::string& report) {
     return false;
   }
   std::string folder = CurrentFolder();
-  std::vector<std::string> args = {"sorakake-headless", "--script", path, "--data", folder};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  char* outText = nullptr;
-  size_t outSize = 0;
-  char* errText = nullptr;
-  size_t errSize = 0;
-  FILE* out = open_memstream(&outText, &outSize);
-  FILE* err = open_memstream(&errText, &errSize);
-  int status = RunHeadless(static_cast<int>(argv.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  std::string trace(outText, outSize), errors(errText, errSize);
-  std::free(outText);
-  std::free(errText);
+  CapturedRun run = RunCaptured(RunHeadless, {"sorakake-headless", "--script", path, "--data", folder});
+  int status = run.status;
+  std::string trace = std::move(run.out), errors = std::move(run.err);
   unlink(path);
   if (chdir(folder.c_str()) != 0) {
     report = "cannot return to " + folder;
