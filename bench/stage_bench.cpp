@@ -1,4 +1,4 @@
-// Benchmarks of the stage reader, the solidity probe and a whole play frame.
+// Benchmarks of the stage reader, the solidity probe and a whole play frame, headless.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/app.h"
+#include "bench/bench_support.h"
+#include "gameplay/gameplay.h"
 #include "platform/headless.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
@@ -101,7 +103,65 @@ void PlayFrames(benchmark::State& state, bool draw) {
 }
 void BM_PlayFrameLogic(benchmark::State& state) { PlayFrames(state, false); }
 void BM_PlayFrameWithDraws(benchmark::State& state) { PlayFrames(state, true); }
-BENCHMARK(BM_PlayFrameLogic);
-BENCHMARK(BM_PlayFrameWithDraws);
+BENCHMARK(BM_PlayFrameLogic)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayFrameWithDraws)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// A shipped stage played as a player would, with every asset handle loaded
+// and recording off; a lost run starts the stage again outside the timing.
+void PlayShippedStage(benchmark::State& state, int stageNumber, bool draw) {
+  auto game = std::make_unique<Game>();
+  ResetGame(*game);
+  HeadlessReset();
+  HeadlessSetRecording(false, false);
+  LoadAssets(game->assets);
+  SetStartValues(*game);
+  StartShippedStage(*game, stageNumber);
+  int frame = 0;
+  for (auto _ : state) {
+    SetPlayerKeys(game->keys, frame++);
+    game->play.lives = 3;  // damage must not end the run early
+    const bool inPlay = draw ? RunPlayFrame(*game) : UpdatePlayFrame(*game);
+    if (!inPlay || !IsRunning(game->play)) {
+      state.PauseTiming();
+      StartShippedStage(*game, stageNumber);
+      state.ResumeTiming();
+    }
+  }
+  HeadlessReset();
+}
+
+void RegisterShippedStage(const char* role, const ShippedStage& s) {
+  if (s.number == 0) return;
+  const std::string tail = std::string(role) + "/stage" + std::to_string(s.number) + "_cells" +
+                           std::to_string(s.cells) + "_apples" + std::to_string(s.apples);
+  const int number = s.number;
+  benchmark::RegisterBenchmark(("BM_PlayFrameShipped/" + tail).c_str(),
+                               [number](benchmark::State& st) { PlayShippedStage(st, number, true); })
+      ->Repetitions(10)
+      ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark(("BM_PlayFrameShippedLogic/" + tail).c_str(),
+                               [number](benchmark::State& st) { PlayShippedStage(st, number, false); })
+      ->Repetitions(10)
+      ->ReportAggregatesOnly(true);
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::vector<ShippedStage> stages = ShippedStages();
+  const ShippedStage busiest = BusiestStage(stages);
+  const ShippedStage apples = MostApplesStage(stages);
+  RegisterShippedStage("busiest", busiest);
+  if (apples.number != busiest.number) RegisterShippedStage("most_apples", apples);
+  if (stages.empty()) {
+    std::fprintf(stderr, "no shipped stage in %s: the synthetic full stage stands in\n",
+                 DataFolder().c_str());
+  }
+  EnterWorkFolder();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  LeaveWorkFolder();
+  return 0;
+}

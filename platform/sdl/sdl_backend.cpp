@@ -39,6 +39,7 @@ constexpr size_t kMaxTextBytes = 1024;
 struct Image {
   SDL_Texture* texture = nullptr;
   SDL_Rect src{};
+  bool opaque = false;  // no exact black: blending would only copy, slower
 };
 
 struct Sound {
@@ -78,6 +79,7 @@ struct Backend {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* backBuffer = nullptr;  // 640x480 target; null: logical size instead
+  Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;  // back buffer, and pictures with nothing see-through
   bool imageUp = false;
   bool mixerUp = false;
   bool audioOpen = false;
@@ -190,8 +192,9 @@ bool CreateRenderer() {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(g.renderer, &info) == 0) Log("renderer: %s", info.name);
 
-  g.backBuffer = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   kScreenW, kScreenH);
+  // In the window's own format, showing the picture is a plain copy instead of a conversion.
+  if (SDL_GetWindowPixelFormat(g.window) == SDL_PIXELFORMAT_RGB888) g.opaqueFormat = SDL_PIXELFORMAT_RGB888;
+  g.backBuffer = SDL_CreateTexture(g.renderer, g.opaqueFormat, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
   if (g.backBuffer) {
     SDL_SetTextureBlendMode(g.backBuffer, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(g.backBuffer, SDL_ScaleModeNearest);
@@ -291,12 +294,15 @@ void OpenFont() {
 void ShowBackBuffer() {
   if (g.backBuffer) {
     SDL_SetRenderTarget(g.renderer, nullptr);
-    SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g.renderer);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
     sdlpure::Rect r = g.keepAspect ? sdlpure::Letterbox(outW, outH, kScreenW, kScreenH)
                                    : sdlpure::Rect{0, 0, outW, outH};
+    // Only bars need clearing: the picture itself overwrites what it covers.
+    if (r.x != 0 || r.y != 0 || r.w != outW || r.h != outH) {
+      SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
+      SDL_RenderClear(g.renderer);
+    }
     SDL_Rect dst{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(g.renderer, g.backBuffer, nullptr, &dst);
   }
@@ -318,18 +324,22 @@ void SleepUntil(int64_t deadlineNs) {
 }
 
 // Exact black becomes see-through; blending then decides per draw whether it shows.
-void KeyExactBlack(SDL_Surface* surface) {
+// Returns whether any pixel became see-through.
+bool KeyExactBlack(SDL_Surface* surface) {
+  bool keyed = false;
   auto* row = static_cast<uint8_t*>(surface->pixels);
   for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
     auto* pixel = reinterpret_cast<uint32_t*>(row);
     for (int x = 0; x < surface->w; ++x) {
       uint32_t rgb = pixel[x] & 0x00FFFFFFu;
+      keyed |= rgb == 0;
       pixel[x] = rgb == 0 ? 0u : rgb | 0xFF000000u;
     }
   }
+  return keyed;
 }
 
-SDL_Texture* LoadTexture(const char* path) {
+SDL_Texture* LoadTexture(const char* path, bool& opaque) {
   SDL_Surface* loaded = IMG_Load(path);
   if (!loaded) {
     Log("cannot load %s: %s", path, IMG_GetError());
@@ -341,9 +351,10 @@ SDL_Texture* LoadTexture(const char* path) {
     Log("cannot convert %s: %s", path, SDL_GetError());
     return nullptr;
   }
-  KeyExactBlack(argb);
-  SDL_Texture* texture =
-      SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, argb->w, argb->h);
+  opaque = !KeyExactBlack(argb);
+  // RGB888 has ARGB8888's layout with the alpha byte unused, so the same pixels upload to either.
+  const Uint32 format = opaque ? g.opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* texture = SDL_CreateTexture(g.renderer, format, SDL_TEXTUREACCESS_STATIC, argb->w, argb->h);
   if (!texture || SDL_UpdateTexture(texture, nullptr, argb->pixels, argb->pitch) != 0) {
     Log("cannot make a texture of %s: %s", path, SDL_GetError());
     if (texture) SDL_DestroyTexture(texture);
@@ -563,11 +574,12 @@ int EndLibrary() {
 
 int LoadImage(const char* path, int /*flags*/) {
   if (!g.renderer || !path) return -1;
-  SDL_Texture* texture = LoadTexture(path);
+  bool opaque = false;
+  SDL_Texture* texture = LoadTexture(path, opaque);
   if (!texture) return -1;
   int w = 0, h = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-  g.images.push_back(Image{texture, SDL_Rect{0, 0, w, h}});
+  g.images.push_back(Image{texture, SDL_Rect{0, 0, w, h}, opaque});
   return static_cast<int>(g.images.size()) - 1;
 }
 
@@ -581,7 +593,8 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
     Log("cannot cut %s: %d pieces of %dx%d, %d by %d", path, count, w, h, across, down);
     return -1;
   }
-  SDL_Texture* texture = LoadTexture(path);
+  bool opaque = false;
+  SDL_Texture* texture = LoadTexture(path, opaque);
   if (!texture) return -1;
   int imageW = 0, imageH = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &imageW, &imageH);
@@ -592,7 +605,7 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
     return -1;  // the texture stays owned and is freed at EndLibrary
   }
   for (int k = 0; k < count; ++k) {
-    g.images.push_back(Image{texture, SDL_Rect{(k % across) * w, (k / across) * h, w, h}});
+    g.images.push_back(Image{texture, SDL_Rect{(k % across) * w, (k / across) * h, w, h}, opaque});
     handles[k] = static_cast<int>(g.images.size()) - 1;
   }
   return 0;
@@ -736,7 +749,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
   if (!sx.visible || !sy.visible) return 0;
   const SDL_Rect src{image->src.x + sx.srcStart, image->src.y + sy.srcStart, sx.srcLen, sy.srcLen};
   const SDL_Rect dst{sx.dstStart, sy.dstStart, sx.dstLen, sy.dstLen};
-  SDL_SetTextureBlendMode(image->texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(image->texture,
+                          transparent && !image->opaque ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   return SDL_RenderCopy(g.renderer, image->texture, &src, &dst) == 0 ? 0 : -1;
 }
 
@@ -756,6 +770,8 @@ int PresentFrame() {
   if (!g.renderer) return -1;
   // Always the clock, never vsync: displays run at 60, 75, 144 Hz or (Xvfb)
   // at nothing at all, and the game's speed is counted in frames.
+  // SDL queues the frame's draws; doing them now keeps them out of the wait for the deadline.
+  SDL_RenderFlush(g.renderer);
   const int64_t deadline = sdlpure::PaceNextDeadline(g.pace, NowNs());
   SleepUntil(deadline);
   ShowBackBuffer();

@@ -1,0 +1,155 @@
+// Helpers the benchmark programs share: the shipped stages, a scratch working folder, a played state.
+#include "bench/bench_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/app.h"
+#include "gameplay/gameplay.h"
+#include "presentation/presentation.h"
+#include "stagemodel/tiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string g_workFolder;
+std::string g_previousFolder;
+
+// Used before a work folder exists, so stage files are read by absolute path.
+bool ReadStageFile(const fs::path& path, Stage& stage) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string bytes;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  std::fclose(f);
+  LoadStageFromBytes(stage, bytes.data(), bytes.size());
+  return true;
+}
+}  // namespace
+
+std::string DataFolder() {
+  if (const char* env = std::getenv("SORAKAKE_DATA"); env && env[0]) return env;
+  return SORAKAKE_SOURCE_DATA;
+}
+
+std::vector<ShippedStage> ShippedStages() {
+  std::vector<ShippedStage> out;
+  auto stage = std::make_unique<Stage>();
+  for (int n = 1; n <= 60; ++n) {
+    fs::path path = fs::path(DataFolder()) / "stage" / ("stage" + std::to_string(n) + ".txt");
+    if (!ReadStageFile(path, *stage)) continue;
+    ShippedStage s;
+    s.number = n;
+    for (int32_t code : stage->grid.cells) {
+      if (code != TILE_EMPTY && code != 0) ++s.cells;
+      if (IsMovingApple(code)) ++s.apples;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+ShippedStage BusiestStage(const std::vector<ShippedStage>& stages) {
+  ShippedStage best;
+  for (const ShippedStage& s : stages) {
+    if (s.cells > best.cells || (s.cells == best.cells && s.apples > best.apples)) best = s;
+  }
+  return best;
+}
+
+ShippedStage MostApplesStage(const std::vector<ShippedStage>& stages) {
+  ShippedStage best;
+  for (const ShippedStage& s : stages) {
+    if (s.apples > best.apples) best = s;
+  }
+  return best;
+}
+
+std::string EnterWorkFolder() {
+  std::string pattern = (fs::temp_directory_path() / "sorakake-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return "";
+  g_workFolder = pattern;
+  const fs::path data = fs::absolute(DataFolder());
+  for (const auto& entry : fs::directory_iterator(data)) {
+    if (entry.is_directory())
+      fs::create_directory_symlink(entry.path(), fs::path(g_workFolder) / entry.path().filename());
+  }
+  g_previousFolder = fs::current_path().string();
+  fs::current_path(g_workFolder);
+  // The single-instance lock goes here too, so a game someone is playing does not stop the benchmark.
+  setenv("XDG_RUNTIME_DIR", g_workFolder.c_str(), 1);
+  return g_workFolder;
+}
+
+void LeaveWorkFolder() {
+  if (g_workFolder.empty()) return;
+  fs::current_path(g_previousFolder);
+  std::error_code ignored;
+  fs::remove_all(g_workFolder, ignored);  // removes the links, not what they point to
+  g_workFolder.clear();
+}
+
+void SetPlayerKeys(KeyCounters& keys, int frame) {
+  const bool back = frame % 300 >= 280;
+  const bool up = frame % 24 < 8;
+  auto hold = [&](int code, bool down) { keys.count[code] = down ? keys.count[code] + 1 : 0; };
+  hold(KEY_RIGHT, !back);
+  hold(KEY_LEFT, back);
+  hold(KEY_UP, up);
+}
+
+int VisibleTiles(const Game& game) {
+  int count = 0;
+  const int64_t firstRow = game.play.cameraY / kTileSize, firstCol = game.play.cameraX / kTileSize;
+  for (int64_t row = firstRow; row <= firstRow + 15; ++row) {
+    for (int64_t col = firstCol; col <= firstCol + 20; ++col) {
+      if (InGrid(row, col) && ImageFieldOfTile(game.stage.grid.cells[row * kGridCols + col])) ++count;
+    }
+  }
+  return count;
+}
+
+void StartShippedStage(Game& game, int stageNumber) {
+  // What the title does before Enter starts a stage.
+  game.play.cleared = 0;
+  game.play.coins = 0;
+  game.play.lives = 1;
+  game.app.stageNumber = stageNumber;
+  SelectStageMedia(game, stageNumber);
+  game.app.scene = kScenePlay;
+  StartStage(game);
+}
+
+int ShowBusiestView(Game& game, const std::vector<ShippedStage>& stages) {
+  int bestStage = 0, bestX = 0, bestY = 0, bestTiles = -1;
+  for (const ShippedStage& s : stages) {
+    StartShippedStage(game, s.number);
+    const int maxX = std::max(0, game.stage.header.width * kTileSize - 640);
+    const int maxY = std::max(0, game.stage.header.height * kTileSize - 480);
+    for (int y = 0; y <= maxY; y += kTileSize) {
+      for (int x = 0; x <= maxX; x += kTileSize) {
+        game.play.cameraX = x;
+        game.play.cameraY = y;
+        if (int tiles = VisibleTiles(game); tiles > bestTiles) {
+          bestTiles = tiles;
+          bestStage = s.number;
+          bestX = x;
+          bestY = y;
+        }
+      }
+    }
+  }
+  if (bestStage == 0) return 0;
+  StartShippedStage(game, bestStage);
+  game.play.cameraX = bestX;
+  game.play.cameraY = bestY;
+  game.play.x = bestX + 320;
+  game.play.y = bestY + 240;
+  return bestTiles;
+}

@@ -1,0 +1,42 @@
+// Helpers the benchmark programs share: the shipped stages, a scratch working folder, a played state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gameplay/game_state.h"
+
+struct ShippedStage {
+  int number = 0;
+  int cells = 0;   // cells that are not empty
+  int apples = 0;  // moving apples
+};
+
+// The game's data folder: $SORAKAKE_DATA, else the one in the source tree.
+std::string DataFolder();
+
+// Every stage file in the data folder, read by the game's own loader.
+std::vector<ShippedStage> ShippedStages();
+// The stage with the most non-empty cells (ties: more apples), and the one
+// with the most moving apples; number 0 when no stage is shipped.
+ShippedStage BusiestStage(const std::vector<ShippedStage>& stages);
+ShippedStage MostApplesStage(const std::vector<ShippedStage>& stages);
+
+// A fresh temporary folder whose pictures, sounds and stages link to the data
+// folder, made the working folder: Log.txt and the lock stay out of the tree.
+// Returns the folder; it is removed by LeaveWorkFolder.
+std::string EnterWorkFolder();
+void LeaveWorkFolder();
+
+// The keys a player holds on frame `frame` of a run: right with a jump every
+// 24 frames, a short step back every 300.
+void SetPlayerKeys(KeyCounters& keys, int frame);
+
+// Starts a stage as the title's Enter does.
+void StartShippedStage(Game& game, int stageNumber);
+// Puts the camera, among every shipped stage and every tile-aligned position,
+// where the most tiles are drawn, with the player in the middle of the view.
+// Returns that number of tiles (0 and no change of stage when none is shipped).
+int ShowBusiestView(Game& game, const std::vector<ShippedStage>& stages);
+// Drawable tiles inside the camera's view.
+int VisibleTiles(const Game& game);
