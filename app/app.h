@@ -14,6 +14,8 @@ void SetStartValues(Game& game);
 
 // Takes the keyboard snapshot and advances every counter. Always 0.
 int UpdateKeyCounters(KeyCounters& keys);
+// The rule for one key: one more while held, 0 once released.
+void AdvanceKeyCounter(int32_t& count, bool held);
 
 // One title frame: stage keys, Enter, drawing.
 void RunTitleFrame(Game& game);

@@ -10,16 +10,18 @@ constexpr int32_t kWindBack = 12 * 170000000;
 constexpr int32_t kWindAt = INT32_MAX - 12;
 }  // namespace
 
+void AdvanceKeyCounter(int32_t& count, bool held) {
+  if (!held) {
+    count = 0;
+    return;
+  }
+  if (count >= kWindAt) count -= kWindBack;
+  count += 1;
+}
+
 int UpdateKeyCounters(KeyCounters& keys) {
   uint8_t snapshot[256] = {};
   ReadKeyboard(snapshot);
-  for (int k = 0; k < 256; ++k) {
-    if (snapshot[k] == 0) {
-      keys.count[k] = 0;
-    } else {
-      if (keys.count[k] >= kWindAt) keys.count[k] -= kWindBack;
-      keys.count[k] += 1;
-    }
-  }
+  for (int k = 0; k < 256; ++k) AdvanceKeyCounter(keys.count[k], snapshot[k] != 0);
   return 0;
 }

@@ -98,10 +98,9 @@ void LeaveWorkFolder() {
 void SetPlayerKeys(KeyCounters& keys, int frame) {
   const bool back = frame % 300 >= 280;
   const bool up = frame % 24 < 8;
-  auto hold = [&](int code, bool down) { keys.count[code] = down ? keys.count[code] + 1 : 0; };
-  hold(KEY_RIGHT, !back);
-  hold(KEY_LEFT, back);
-  hold(KEY_UP, up);
+  AdvanceKeyCounter(keys.count[KEY_RIGHT], !back);
+  AdvanceKeyCounter(keys.count[KEY_LEFT], back);
+  AdvanceKeyCounter(keys.count[KEY_UP], up);
 }
 
 int VisibleTiles(const Game& game) {

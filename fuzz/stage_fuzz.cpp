@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "gameplay/gameplay.h"
 #include "platform/headless.h"
-#include "stagemodel/tiles.h"
 
 void FuzzStageOnce(const uint8_t* data, size_t size) {
   // Kept between inputs: a header field the file cannot set keeps the last one.
@@ -25,21 +24,15 @@ void FuzzStageOnce(const uint8_t* data, size_t size) {
   game->play.lives = 1;
   game->play.cleared = 0;
   game->play.timeLeft = game->stage.header.timeLimit;
-  int32_t startRow = game->stage.header.height, startCol = game->stage.header.width;
-  for (int i = 0; i < kGridCells; ++i) {
-    if (game->stage.grid.cells[i] == TILE_START) {
-      startRow = i / kGridCols;
-      startCol = i % kGridCols;
-      break;
-    }
-  }
+  int32_t startRow = 0, startCol = 0;
+  FindStartCell(game->stage, startRow, startCol);
   game->play.x = Saturate32(int64_t{startCol} * kTileSize);
   game->play.y = Saturate32(int64_t{startRow} * kTileSize);
   for (size_t frame = 0; frame < 64; ++frame) {
     uint8_t bits = static_cast<uint8_t>(frame);
     if (size > 0) bits ^= data[frame % size];
     const int keys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_K, KEY_R, KEY_U, KEY_P};
-    for (int k = 0; k < 7; ++k) game->keys.count[keys[k]] = (bits >> k) & 1 ? game->keys.count[keys[k]] + 1 : 0;
+    for (int k = 0; k < 7; ++k) AdvanceKeyCounter(game->keys.count[keys[k]], (bits >> k) & 1);
     game->keys.count[KEY_R] = 0;  // a retry would read a stage file from disk
     if (!UpdatePlayFrame(*game)) break;
     IsBlocked(game->stage, game->play.x, game->play.y);

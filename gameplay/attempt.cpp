@@ -25,20 +25,8 @@ void StartStage(Game& game) {
   LoadStage(stage, game.app.stageNumber);
   play.frameCounter = 0;
 
-  // Without a start tile the scan ends one past the used area.
   int32_t startRow = 0, startCol = 0;
-  bool found = false;
-  for (int32_t row = 0; row < stage.header.height && !found; ++row) {
-    startRow = row;
-    for (startCol = 0; startCol < stage.header.width; ++startCol) {
-      if (stage.grid.cells[row * kGridCols + startCol] == TILE_START) {
-        found = true;
-        break;
-      }
-    }
-  }
-  if (!found && stage.header.height >= 1) startRow = stage.header.height;
-
+  FindStartCell(stage, startRow, startCol);
   play.y = startRow * kTileSize;
   play.checkpointRow = startRow;
   play.x = startCol * kTileSize;

@@ -52,6 +52,11 @@ void ClearStage(Stage& stage);
 // Walks the whole grid in row-major order and enters every moving apple.
 void BuildHazardTable(Stage& stage);
 
+// Where the player starts: the first start tile in row-major order within the
+// used area; without one, the scan ends one past it (row height, column
+// width), or at 0 for a size below 1.
+void FindStartCell(const Stage& stage, int32_t& row, int32_t& col);
+
 // Cell access that treats everything outside the grid as open space.
 inline bool InGrid(int64_t row, int64_t col) {
   return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols;

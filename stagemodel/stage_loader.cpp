@@ -111,6 +111,17 @@ void SetCell(StageGrid& grid, int64_t row, int64_t col, int32_t code) {
   if (InGrid(row, col)) grid.cells[row * kGridCols + col] = code;
 }
 
+void FindStartCell(const Stage& stage, int32_t& row, int32_t& col) {
+  const StageHeader& h = stage.header;
+  for (row = 0; row < h.height; ++row) {
+    for (col = 0; col < h.width; ++col) {
+      if (stage.grid.cells[row * kGridCols + col] == TILE_START) return;
+    }
+  }
+  if (h.height < 1) row = 0;
+  col = h.width < 1 ? 0 : h.width;
+}
+
 void ClearStage(Stage& stage) {
   for (int32_t& cell : stage.grid.cells) cell = TILE_EMPTY;
   std::memset(&stage.hazards, 0, sizeof stage.hazards);

@@ -57,12 +57,9 @@ uint64_t CellHash(int32_t index, int32_t code) {
   return Mix((uint64_t{static_cast<uint32_t>(index)} << 32) | static_cast<uint32_t>(code));
 }
 
-// The counter rule of UpdateKeyCounters, for the keys a route holds.
-void AdvanceCounter(int32_t& count, bool held) { count = held ? count + 1 : 0; }
-
 void AdvanceAll(KeyCounters& keys, const std::vector<int>& held) {
   for (int k = 0; k < 256; ++k) {
-    AdvanceCounter(keys.count[k], std::find(held.begin(), held.end(), k) != held.end());
+    AdvanceKeyCounter(keys.count[k], std::find(held.begin(), held.end(), k) != held.end());
   }
 }
 
@@ -75,9 +72,9 @@ std::vector<int> KeyCodes(uint8_t keys) {
 }
 
 void AdvanceRouteKeys(KeyCounters& keys, uint8_t held) {
-  AdvanceCounter(keys.count[KEY_LEFT], held & kRouteLeft);
-  AdvanceCounter(keys.count[KEY_RIGHT], held & kRouteRight);
-  AdvanceCounter(keys.count[KEY_UP], held & kRouteUp);
+  AdvanceKeyCounter(keys.count[KEY_LEFT], held & kRouteLeft);
+  AdvanceKeyCounter(keys.count[KEY_RIGHT], held & kRouteRight);
+  AdvanceKeyCounter(keys.count[KEY_UP], held & kRouteUp);
 }
 
 struct Node {
