@@ -1,6 +1,8 @@
 // The application shell: start-up, the scene loop, keys and the title screen.
 #pragma once
 
+#include <vector>
+
 #include "gameplay/game_state.h"
 
 // The program: opens the window, loads everything, runs the scene loop until
@@ -9,6 +11,8 @@ int StartGame(Game& game);
 
 // Loads every image and sound into the asset handles, in the fixed order.
 void LoadAssets(GameAssets& assets);
+// Every picture file, in load order (for tools and tests).
+std::vector<const char*> ImageFilePaths();
 // The values every run starts with (stage 1, volumes 5 and 10, one life).
 void SetStartValues(Game& game);
 

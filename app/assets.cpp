@@ -1,5 +1,7 @@
 // The image catalogue and the start values of a run.
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "app/app.h"
 #include "platform/platform.h"
@@ -34,6 +36,11 @@ const ImageFile kTileAndHudImages[] = {
     {&GameAssets::blueOnImage, "画像/青.bmp"},
     {&GameAssets::arrowDownImage, "画像/矢印下.bmp"},
 };
+const char* const kDigitStripPath = "画像/数字.bmp";
+const char* const kGameOverPath = "画像/がめおべら.bmp";
+const char* const kClearPath = "画像/クリア.bmp";
+const char* const kTitlePath = "画像/title.jpg";
+const char* const kTitleLogoPath = "画像/たいとる.bmp";
 const char* const kBackgroundPaths[kBackgroundCount] = {
     "画像/back01.jpg", "画像/back02.jpg", "画像/back03.jpg", "画像/back04.bmp", "画像/back05.jpg",
 };
@@ -46,13 +53,22 @@ void ResetGame(Game& game) {
 
 void LoadAssets(GameAssets& a) {
   for (const ImageFile& f : kTileAndHudImages) a.*f.field = LoadImage(f.path, 0);
-  LoadImageStrip("画像/数字.bmp", 10, 10, 1, 30, 60, a.digitImages, 0);
-  a.gameOverImage = LoadImage("画像/がめおべら.bmp", 0);
-  a.clearImage = LoadImage("画像/クリア.bmp", 0);
+  LoadImageStrip(kDigitStripPath, 10, 10, 1, 30, 60, a.digitImages, 0);
+  a.gameOverImage = LoadImage(kGameOverPath, 0);
+  a.clearImage = LoadImage(kClearPath, 0);
   LoadSounds(a);
   for (int i = 0; i < kBackgroundCount; ++i) a.backgroundImages[i] = LoadImage(kBackgroundPaths[i], 0);
-  a.titleImage = LoadImage("画像/title.jpg", 0);
-  a.titleLogoImage = LoadImage("画像/たいとる.bmp", 0);
+  a.titleImage = LoadImage(kTitlePath, 0);
+  a.titleLogoImage = LoadImage(kTitleLogoPath, 0);
+}
+
+std::vector<const char*> ImageFilePaths() {
+  std::vector<const char*> paths;
+  for (const ImageFile& f : kTileAndHudImages) paths.push_back(f.path);
+  paths.insert(paths.end(), {kDigitStripPath, kGameOverPath, kClearPath});
+  paths.insert(paths.end(), std::begin(kBackgroundPaths), std::end(kBackgroundPaths));
+  paths.insert(paths.end(), {kTitlePath, kTitleLogoPath});
+  return paths;
 }
 
 void SetStartValues(Game& game) {

@@ -18,15 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kImagePaths[] = {
-    "画像/主人公.bmp", "画像/床.bmp", "画像/Life1.bmp", "画像/Life2.bmp", "画像/Life3.bmp",
-    "画像/ゴール.bmp", "画像/パープルコイン.bmp", "画像/タイマー.bmp", "画像/ライフアップ.bmp",
-    "画像/りんご.bmp", "画像/隠しブロック.bmp", "画像/針上.bmp", "画像/針下.bmp",
-    "画像/中間取得前.bmp", "画像/上下反転.bmp", "画像/中間取得後.bmp", "画像/赤消滅.bmp",
-    "画像/青消滅.bmp", "画像/赤.bmp", "画像/青.bmp", "画像/矢印下.bmp", "画像/数字.bmp",
-    "画像/がめおべら.bmp", "画像/クリア.bmp", "画像/back01.jpg", "画像/back02.jpg",
-    "画像/back03.jpg", "画像/back04.bmp", "画像/back05.jpg", "画像/title.jpg", "画像/たいとる.bmp",
-};
 
 // Finds `"field":` at the top level of a flat trace line.
 size_t FieldStart(const std::string& line, const std::string& field) {
@@ -41,7 +32,7 @@ DataDir::DataDir(bool withAssets) {
   path = mkdtemp(pattern);
   fs::create_directories(path + "/stage");
   if (!withAssets) return;
-  for (const char* image : kImagePaths) WriteFile(image, "");
+  for (const char* image : ImageFilePaths()) WriteFile(image, "");
   for (const char* sound : kSoundPaths) WriteFile(sound, "");
 }
 
