@@ -1,32 +1,68 @@
-// The application shell: start-up, the scene loop, keys and the title screen.
+// The application shell: start-up, the scene loop as one pass a frame, the
+// keys and the title screen. Every program that runs the game (the real
+// window, the browser, the trace runner, the tools) drives it through
+// StartUp, RunScenePass and ShutDown.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "gameplay/game_state.h"
+#include "state/game_state.h"
 
-// The program: opens the window, loads everything, runs the scene loop until
-// the window is closed, shuts down. Returns 0.
+// Opens the window, loads every picture and sound from `dataRoot` (stage
+// files are read from there too), gives the state its start values and sets
+// the start volumes. `game` must have been through ResetGame.
+void StartUp(Game& game, const char* dataRoot);
+// One pass of the scene loop: exactly one presented frame of whichever scene
+// is current (a title frame; or a play frame, with the stage start before the
+// first one and the title frame after one that left Play). False once the
+// program is to end (the window was closed); nothing was presented then.
+bool RunScenePass(Game& game);
+// After the last pass: closes the library. Returns the program's status, 0.
+int ShutDown(Game& game);
+// The whole program on the working folder: StartUp, passes until the
+// window closes, ShutDown. Returns 0.
 int StartGame(Game& game);
 
-// Loads every image and sound into the asset handles, in the fixed order.
+// Start-up: every image and sound into the asset handles, in the fixed order.
 void LoadAssets(GameAssets& assets);
 // Every picture file, in load order (for tools and tests).
 std::vector<const char*> ImageFilePaths();
 // The values every run starts with (stage 1, volumes 5 and 10, one life).
 void SetStartValues(Game& game);
 
-// Takes the keyboard snapshot and advances every counter. Always 0.
+// Head of every pass: takes the keyboard snapshot and advances every counter.
+// Always 0.
 int UpdateKeyCounters(KeyCounters& keys);
 // The rule for one key: one more while held, 0 once released.
 void AdvanceKeyCounter(int32_t& count, bool held);
 
-// One title frame: stage keys, Enter, drawing.
-void RunTitleFrame(Game& game);
-// Background and music of a stage.
-void SelectStageMedia(Game& game, int stageNumber);
+// The keys the game reads, by the names key scripts use.
+struct KeyName {
+  const char* name;
+  int code;
+};
+extern const KeyName kKeyNames[12];
+// The code of a key name, or -1.
+int KeyCodeOfName(const std::string& name);
+// The name of a key code, or nullptr.
+const char* KeyNameOfCode(int code);
 
-// One play frame without its drawing (steps up to the interaction block).
+// A title frame, between ProcessMessages and PresentFrame: stage keys,
+// Enter, drawing.
+void RunTitleFrame(Game& game);
+// Background and music of a stage (the title's Enter).
+void SelectStageMedia(Game& game, int stageNumber);
+// The title frames that choose stage n starting from stage 1 and start it:
+// one key code per frame, 0 for a frame with no key (Down moves five on,
+// Right one, and a key must be up for a frame before it counts again), Enter
+// on the last.
+std::vector<int> StageSelectKeys(int stageNumber);
+// Stage n started as choosing it on the title and taking Enter would, without
+// the frames: for benchmarks that measure play on a chosen stage.
+void StartStageAsChosen(Game& game, int stageNumber);
+
+// One play frame without its drawing (every step up to the interactions).
 // Returns false when the frame left Play; nothing more of it may run then.
 bool UpdatePlayFrame(Game& game);
 // One whole play frame, drawn and presented. False when it left Play.

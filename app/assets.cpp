@@ -1,5 +1,4 @@
 // The image catalogue and the start values of a run.
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -45,11 +44,6 @@ const char* const kBackgroundPaths[kBackgroundCount] = {
     "画像/back01.jpg", "画像/back02.jpg", "画像/back03.jpg", "画像/back04.bmp", "画像/back05.jpg",
 };
 }  // namespace
-
-void ResetGame(Game& game) {
-  std::memset(&game, 0, sizeof game);
-  std::memset(&game.assets, 0xFF, sizeof game.assets);  // every handle -1
-}
 
 void LoadAssets(GameAssets& a) {
   for (const ImageFile& f : kTileAndHudImages) a.*f.field = LoadImage(f.path, 0);

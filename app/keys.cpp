@@ -25,3 +25,23 @@ int UpdateKeyCounters(KeyCounters& keys) {
   for (int k = 0; k < 256; ++k) AdvanceKeyCounter(keys.count[k], snapshot[k] != 0);
   return 0;
 }
+
+const KeyName kKeyNames[12] = {
+    {"Left", KEY_LEFT}, {"Right", KEY_RIGHT}, {"Up", KEY_UP}, {"Down", KEY_DOWN},
+    {"Enter", KEY_ENTER}, {"R", KEY_R}, {"U", KEY_U}, {"I", KEY_I},
+    {"O", KEY_O}, {"P", KEY_P}, {"G", KEY_G}, {"K", KEY_K},
+};
+
+int KeyCodeOfName(const std::string& name) {
+  for (const KeyName& k : kKeyNames) {
+    if (name == k.name) return k.code;
+  }
+  return -1;
+}
+
+const char* KeyNameOfCode(int code) {
+  for (const KeyName& k : kKeyNames) {
+    if (code == k.code) return k.name;
+  }
+  return nullptr;
+}

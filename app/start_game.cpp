@@ -1,4 +1,4 @@
-// Start-up, the scene loop and shutdown.
+// Start-up, the scene loop one pass at a time, and shutdown.
 #include "app/app.h"
 #include "gameplay/gameplay.h"
 #include "platform/platform.h"
@@ -27,10 +27,14 @@ bool UpdatePlayFrame(Game& game) {
 bool RunPlayFrame(Game& game) {
   if (!UpdatePlayFrame(game)) return false;
   DrawPlayScreen(game);
+  SoundTimerBeep(game);
+  PresentFrame();
   return true;
 }
 
-int StartGame(Game& game) {
+void StartUp(Game& game, const char* dataRoot) {
+  SetDataRoot(dataRoot);
+  SetSingleInstance("sorakake", "Sorakake is already running");
   ChangeWindowMode(1);
   InitLibrary();
   SelectBackBuffer(-2);
@@ -40,26 +44,49 @@ int StartGame(Game& game) {
   SetStartValues(game);
   SetSoundVolume(game.app.bgmVolume, game.assets.music[0]);
   ApplyEffectVolume(game);
+}
 
-  for (;;) {
-    for (;;) {
-      if (UpdateKeyCounters(game.keys) != 0) goto shutdown;
-      if (game.app.scene != kSceneTitle) break;
-      ClearScreen(0);
-      if (ProcessMessages() != 0) goto shutdown;
-      RunTitleFrame(game);
-      PresentFrame();
-    }
-    if (game.app.scene == kScenePlay) StartStage(game);
-    for (;;) {
-      if (UpdateKeyCounters(game.keys) != 0) goto shutdown;
-      if (game.app.scene != kScenePlay) goto shutdown;
-      ClearScreen(0);
-      if (ProcessMessages() != 0) goto shutdown;
-      if (!RunPlayFrame(game)) break;  // left Play: straight to a title pass
-    }
+namespace {
+
+// A pass of the play loop. The frame that leaves Play is not shown: the
+// title frame that follows it in the same pass is.
+bool RunPlayPass(Game& game) {
+  if (UpdateKeyCounters(game.keys) != 0) return false;
+  if (game.app.scene != kScenePlay) return false;
+  ClearScreen(0);
+  if (ProcessMessages() != 0) return false;
+  if (RunPlayFrame(game)) return true;
+  game.loop = kLoopTitle;
+  return RunScenePass(game);
+}
+
+}  // namespace
+
+bool RunScenePass(Game& game) {
+  if (game.loop == kLoopPlay) return RunPlayPass(game);
+  if (UpdateKeyCounters(game.keys) != 0) return false;
+  if (game.app.scene == kSceneTitle) {
+    ClearScreen(0);
+    if (ProcessMessages() != 0) return false;
+    RunTitleFrame(game);
+    PresentFrame();
+    return true;
   }
-shutdown:
+  // The title chose a stage: the keys are read again at the head of the first
+  // play pass, so a key first seen now already counts 2 there.
+  if (game.app.scene == kScenePlay) StartStage(game);
+  game.loop = kLoopPlay;
+  return RunPlayPass(game);
+}
+
+int ShutDown(Game&) {
   EndLibrary();
   return 0;
+}
+
+int StartGame(Game& game) {
+  StartUp(game, ".");
+  while (RunScenePass(game)) {
+  }
+  return ShutDown(game);
 }

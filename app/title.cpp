@@ -1,6 +1,8 @@
 // The title screen: choose any of the 60 stages and start it.
 #include "app/app.h"
+#include "gameplay/gameplay.h"
 #include "platform/platform.h"
+#include "state/rules.h"
 
 void SelectStageMedia(Game& game, int stageNumber) {
   const GameAssets& a = game.assets;
@@ -18,25 +20,61 @@ void SelectStageMedia(Game& game, int stageNumber) {
   game.app.currentBgm = a.music[special ? 5 : group];
 }
 
-void RunTitleFrame(Game& game) {
-  AppState& app = game.app;
-  const KeyCounters& keys = game.keys;
-  // Every stage starts with one life, no coins, not cleared.
+namespace {
+constexpr int kTitleRepeat = 12;  // a held arrow steps five times a second
+constexpr int kTitleJump = 5;     // Up and Down
+}  // namespace
+
+std::vector<int> StageSelectKeys(int stageNumber) {
+  std::vector<int> frames;
+  const int steps = stageNumber - 1;
+  auto press = [&](int key) {
+    frames.push_back(key);
+    frames.push_back(0);  // let go, or the next frame would not count as a press
+  };
+  for (int i = 0; i < steps / kTitleJump; ++i) press(KEY_DOWN);
+  for (int i = 0; i < steps % kTitleJump; ++i) press(KEY_RIGHT);
+  frames.push_back(KEY_ENTER);
+  return frames;
+}
+
+namespace {
+// Every title pass: every stage starts with one life, no coins, not cleared.
+void ResetAttempt(Game& game) {
   game.play.cleared = 0;
   game.play.coins = 0;
   game.play.lives = 1;
+}
 
-  if (RepeatTrigger(keys, KEY_LEFT, 12)) app.stageNumber = (app.stageNumber + 59) % 60;
-  if (RepeatTrigger(keys, KEY_RIGHT, 12)) app.stageNumber = (app.stageNumber + 1) % 60;
-  if (RepeatTrigger(keys, KEY_UP, 12)) app.stageNumber = (app.stageNumber + 55) % 60;
-  if (RepeatTrigger(keys, KEY_DOWN, 12)) app.stageNumber = (app.stageNumber + 5) % 60;
+// Enter: the chosen stage's picture and music, at the music volume.
+void TakeEnter(Game& game) {
+  AppState& app = game.app;
+  SelectStageMedia(game, app.stageNumber);
+  SetSoundVolume(app.bgmVolume, app.currentBgm);
+  app.scene = kScenePlay;  // the music starts with the stage
+}
+}  // namespace
+
+void StartStageAsChosen(Game& game, int stageNumber) {
+  ResetAttempt(game);
+  game.app.stageNumber = stageNumber;
+  TakeEnter(game);
+  StartStage(game);
+  game.loop = kLoopPlay;
+}
+
+void RunTitleFrame(Game& game) {
+  AppState& app = game.app;
+  const KeyCounters& keys = game.keys;
+  ResetAttempt(game);
+
+  if (RepeatTrigger(keys, KEY_LEFT, kTitleRepeat)) app.stageNumber = (app.stageNumber + 59) % 60;
+  if (RepeatTrigger(keys, KEY_RIGHT, kTitleRepeat)) app.stageNumber = (app.stageNumber + 1) % 60;
+  if (RepeatTrigger(keys, KEY_UP, kTitleRepeat)) app.stageNumber = (app.stageNumber + 55) % 60;
+  if (RepeatTrigger(keys, KEY_DOWN, kTitleRepeat)) app.stageNumber = (app.stageNumber + kTitleJump) % 60;
   if (app.stageNumber == 0) app.stageNumber = 60;
 
-  if (RepeatTrigger(keys, KEY_ENTER, 12)) {
-    SelectStageMedia(game, app.stageNumber);
-    SetSoundVolume(app.bgmVolume, app.currentBgm);
-    app.scene = kScenePlay;  // the music starts with the stage
-  }
+  if (RepeatTrigger(keys, KEY_ENTER, kTitleRepeat)) TakeEnter(game);
 
   DrawImageStretched(0, 0, 640, 480, game.assets.titleImage, 1);
   DrawImageStretched(135, 100, 511, 266, game.assets.titleLogoImage, 1);

@@ -12,6 +12,7 @@
 #include "gameplay/gameplay.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 
 namespace fs = std::filesystem;
 
@@ -106,31 +107,22 @@ void SetPlayerKeys(KeyCounters& keys, int frame) {
 int VisibleTiles(const Game& game) {
   int count = 0;
   const int64_t firstRow = game.play.cameraY / kTileSize, firstCol = game.play.cameraX / kTileSize;
-  for (int64_t row = firstRow; row <= firstRow + 15; ++row) {
-    for (int64_t col = firstCol; col <= firstCol + 20; ++col) {
+  for (int64_t row = firstRow; row <= firstRow + kViewRows; ++row) {
+    for (int64_t col = firstCol; col <= firstCol + kViewCols; ++col) {
       if (InGrid(row, col) && ImageFieldOfTile(game.stage.grid.cells[row * kGridCols + col])) ++count;
     }
   }
   return count;
 }
 
-void StartShippedStage(Game& game, int stageNumber) {
-  // What the title does before Enter starts a stage.
-  game.play.cleared = 0;
-  game.play.coins = 0;
-  game.play.lives = 1;
-  game.app.stageNumber = stageNumber;
-  SelectStageMedia(game, stageNumber);
-  game.app.scene = kScenePlay;
-  StartStage(game);
-}
+void StartShippedStage(Game& game, int stageNumber) { StartStageAsChosen(game, stageNumber); }
 
 int ShowBusiestView(Game& game, const std::vector<ShippedStage>& stages) {
   int bestStage = 0, bestX = 0, bestY = 0, bestTiles = -1;
   for (const ShippedStage& s : stages) {
     StartShippedStage(game, s.number);
-    const int maxX = std::max(0, game.stage.header.width * kTileSize - 640);
-    const int maxY = std::max(0, game.stage.header.height * kTileSize - 480);
+    const int maxX = std::max(0, game.stage.header.width * kTileSize - kScreenWidth);
+    const int maxY = std::max(0, game.stage.header.height * kTileSize - kScreenHeight);
     for (int y = 0; y <= maxY; y += kTileSize) {
       for (int x = 0; x <= maxX; x += kTileSize) {
         game.play.cameraX = x;

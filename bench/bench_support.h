@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_state.h"
+#include "state/game_state.h"
 
 struct ShippedStage {
   int number = 0;

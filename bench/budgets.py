@@ -118,8 +118,8 @@ def to_unit(value, unit, wanted):
 
 def measure_headless(build, data, results):
     os.environ["SORAKAKE_DATA"] = data
-    log("\n== headless: stage reader, probe and play frame (sorakake_bench) ==")
-    report = benchmark_json(os.path.join(build, "bench", "sorakake_bench"))
+    log("\n== headless: stage reader, probe and play frame (bench_stage) ==")
+    report = benchmark_json(os.path.join(build, "bench", "bench_stage"))
     name, value, unit = aggregate(report, "BM_PlayFrameShipped/busiest/")
     if name is not None:
         logic_prefix = name.replace("BM_PlayFrameShipped/", "BM_PlayFrameShippedLogic/")
@@ -199,9 +199,9 @@ def headless_rss(build, data):
 # ---- 2. SDL software drawing ----
 
 def measure_render(build, data, results):
-    log("\n== SDL2 software renderer, 640 x 480, present excluded (sorakake_render_bench) ==")
+    log("\n== SDL2 software renderer, 640 x 480, present excluded (bench_render) ==")
     os.environ["SORAKAKE_DATA"] = data
-    report = benchmark_json(os.path.join(build, "bench", "sorakake_render_bench"))
+    report = benchmark_json(os.path.join(build, "bench", "bench_render"))
     out = {"renderer": report.get("context", {}).get("renderer", "?")}
     for key, prefix in (("play", "BM_DrawPlayFrame"), ("title", "BM_DrawTitleFrame")):
         name, value, unit = aggregate(report, prefix)
@@ -214,7 +214,7 @@ def measure_render(build, data, results):
 
 def measure_startup(build, data, results, runs=20, warmups=3):
     log("\n== start-up: process start to the first presented title frame (dummy drivers, %d runs) ==" % runs)
-    probe = os.path.join(build, "bench", "libsorakake_startup_probe.so")
+    probe = os.path.join(build, "bench", "libbench_startup_probe.so")
     game = os.path.join(build, "sorakake")
     folder = WorkFolder(data)
     samples = []
@@ -281,7 +281,7 @@ def tap(window, name, hold=0.05):
 
 def measure_bare(build, seconds=10.0):
     log("\n-- the bare SDL2 window --")
-    process = subprocess.Popen([os.path.join(build, "bench", "sorakake_bare_window")], stderr=subprocess.PIPE,
+    process = subprocess.Popen([os.path.join(build, "bench", "bench_bare_window")], stderr=subprocess.PIPE,
                                text=True)
     try:
         wait_window(process.pid)
@@ -350,7 +350,7 @@ def measure_pacing(build, data, frames, sleep_only=False):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SORAKAKE_DATA=data)
     env.pop("SDL_VIDEODRIVER", None)
     mode = ["--sleep-only"] if sleep_only else []
-    line = subprocess.run([os.path.join(build, "bench", "sorakake_pacing"), *mode, str(frames)], env=env,
+    line = subprocess.run([os.path.join(build, "bench", "bench_pacing"), *mode, str(frames)], env=env,
                           capture_output=True, text=True, check=True, timeout=frames / 60 * 2 + 60).stdout
     result = json.loads(line.strip().splitlines()[-1])
     log(json.dumps(result))

@@ -31,7 +31,7 @@ void Flush() { SDL_RenderFlush(g_renderer); }
 void BM_DrawPlayFrame(benchmark::State& state, const Game* game) {
   for (auto _ : state) {
     ClearScreen(0);
-    DrawPlayPicture(*game);
+    DrawPlayScreen(*game);
     Flush();
   }
 }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       "BM_DrawPlayFrame/stage" + std::to_string(play->app.stageNumber) + "_tiles" + std::to_string(tiles);
   if (const char* dump = std::getenv("SORAKAKE_BENCH_DUMP"); dump && dump[0] && g_renderer) {
     ClearScreen(0);
-    DrawPlayPicture(*play);
+    DrawPlayScreen(*play);
     SavePicture(std::string(dump) + "/play.bmp");
     auto titleOnce = std::make_unique<Game>(*title);
     ClearScreen(0);

@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "bench/bench_support.h"
 #include "gameplay/gameplay.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
 

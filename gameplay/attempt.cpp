@@ -3,9 +3,14 @@
 #include "gameplay/gameplay.h"
 #include "platform/platform.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 
 namespace {
-constexpr int kToggleFrames = 240;
+constexpr int kToggleFrames = kColourPeriod;
+
+int ReadStageBytes(void* handle, char* buffer, int size) {
+  return ReadDataFile(*static_cast<int*>(handle), buffer, size);
+}
 
 bool HasWarningBeeps(int stageNumber) {
   return stageNumber >= 21 && stageNumber != 26 && stageNumber != 27;
@@ -19,23 +24,50 @@ bool IsWarningFrame(int frameCounter) {
 }
 }  // namespace
 
-void StartStage(Game& game) {
-  Stage& stage = game.stage;
-  PlayState& play = game.play;
-  LoadStage(stage, game.app.stageNumber);
-  play.frameCounter = 0;
+void LoadStage(Stage& stage, int stageNumber) {
+  char path[32];
+  int handle = StagePath(stageNumber, path, sizeof path) > 0 ? OpenDataFile(path) : -1;
+  if (handle < 0) {
+    LoadStageFromSource(stage, nullptr);
+    return;
+  }
+  const StageByteSource source{&handle, ReadStageBytes};
+  LoadStageFromSource(stage, &source);
+  CloseDataFile(handle);
+}
 
+void PlacePlayerAtStart(Game& game) {
+  PlayState& play = game.play;
   int32_t startRow = 0, startCol = 0;
-  FindStartCell(stage, startRow, startCol);
-  play.y = startRow * kTileSize;
+  FindStartCell(game.stage, startRow, startCol);
+  play.y = Saturate32(int64_t{startRow} * kTileSize);
   play.checkpointRow = startRow;
-  play.x = startCol * kTileSize;
+  play.x = Saturate32(int64_t{startCol} * kTileSize);
   play.checkpointCol = startCol;
-  play.timeLeft = stage.header.timeLimit;
+}
+
+namespace {
+// Everything of a stage start after the stage is loaded.
+void BeginFirstAttempt(Game& game) {
+  PlayState& play = game.play;
+  play.frameCounter = 0;
+  PlacePlayerAtStart(game);
+  play.timeLeft = game.stage.header.timeLimit;
   play.coins = 0;
   play.flipCount = 0;
   play.checkpointFlipCount = 0;
   StartSound(game.app.currentBgm, kPlayLoop, 1);
+}
+}  // namespace
+
+void StartStage(Game& game) {
+  LoadStage(game.stage, game.app.stageNumber);
+  BeginFirstAttempt(game);
+}
+
+void StartStageFromBytes(Game& game, const char* data, size_t size) {
+  LoadStageFromBytes(game.stage, data, size);
+  BeginFirstAttempt(game);
 }
 
 void UpdatePlayTimers(Game& game) {

@@ -3,12 +3,9 @@
 #include "gameplay/gameplay.h"
 #include "platform/platform.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 
 namespace {
-constexpr int kMercyFrames = 60;
-constexpr int kTimerBonus = 600;
-constexpr int kCoinsToClear = 100;
-constexpr int kMaxLives = 3;
 
 enum Probe { kTopLeft, kBottomLeft, kTopRight, kBottomRight };
 
@@ -31,7 +28,7 @@ void Flip(Game& game) {
 void RevealHiddenBlock(Game& game, int64_t row, int64_t col) {
   PlayState& play = game.play;
   SetCell(game.stage.grid, row, col, TILE_REVEALED_BLOCK);
-  play.jumpPhase = 74;  // fast fall from the next frame on
+  play.jumpPhase = kFastFallHigh;  // fast fall from the next frame on
   play.jumpsUsed = 2;
   play.y = Saturate32((row + 1) * kTileSize);
   Play(game.assets.blockRevealSound);
@@ -100,7 +97,7 @@ void ApplyTileInteractions(Game& game) {
     Flip(game);
   }
   for (int q = 0; q < 4; ++q) {
-    if (cell(q) == TILE_HIDDEN_BLOCK && play.jumpPhase >= 83) {
+    if (cell(q) == TILE_HIDDEN_BLOCK && play.jumpPhase >= kSlowRiseLow) {
       RevealHiddenBlock(game, ProbeRow(q, play.y), ProbeCol(q, play.x));
     }
   }

@@ -1,13 +1,9 @@
 // Running, jumping, falling and landing of the player's 32 x 32 box.
 #include "gameplay/gameplay.h"
 #include "platform/platform.h"
+#include "state/rules.h"
 
 namespace {
-constexpr int kRunStep = 4;
-constexpr int32_t kFirstJump = 100;
-constexpr int32_t kSecondJump = 96;
-constexpr int32_t kStanding = 78;
-constexpr int32_t kCeilingHit = 82;
 
 int32_t Offset(int32_t v, int32_t d) { return Saturate32(static_cast<int64_t>(v) + d); }
 
@@ -38,58 +34,57 @@ void HandleJumpKey(Game& game) {
   if (!KeyPressed(game.keys, KEY_UP)) return;
   if (play.jumpsUsed == 1) {
     play.jumpsUsed = 2;
-    play.jumpPhase = kSecondJump;
+    play.jumpPhase = kSecondJumpPhase;
     StartSound(game.assets.doubleJumpSound, kPlayOnce, 1);
   } else if (play.jumpsUsed == 0) {
     play.jumpsUsed = 1;
-    play.jumpPhase = kFirstJump;
+    play.jumpPhase = kFirstJumpPhase;
     StartSound(game.assets.jumpSound, kPlayOnce, 1);
   }
 }
 
 namespace {
-// jumpPhase selects a band: 87-100 fast rise, 83-86 slow rise, 79-82 hover,
-// 75-78 slow fall (78 is also standing), 74 and below fast fall. The bands
-// are tried in this order on the current phase; each that acts lowers it out
-// of the later bands, except that a landing goes on into the slow fall.
+// jumpPhase selects a band (see state/rules.h). The bands are tried from the
+// fall up on the current phase; each that acts lowers it out of the later
+// bands, except that a landing goes on into the slow fall.
 void MoveThroughBands(const Stage& stage, PlayState& play) {
   const int32_t x = play.x;
   int32_t& p = play.jumpPhase;
   bool landed = false;
-  if (p <= 74) {
-    if (MeetsSolid(stage, x, play.y, 8)) {
+  if (p <= kFastFallHigh) {
+    if (MeetsSolid(stage, x, play.y, kFastStep)) {
       play.jumpsUsed = 0;
-      p = kStanding;
+      p = kStandingPhase;
       landed = true;
     } else if (IsRunning(play)) {  // the dead and the cleared hang in the air
-      play.y = Offset(play.y, 8);
+      play.y = Offset(play.y, kFastStep);
       if (p > INT32_MIN) p -= 1;  // no floor to the phase, but no overflow
     }
   }
-  if (landed || (p >= 75 && p <= 78)) {
-    if (MeetsSolid(stage, x, play.y, 4)) {
-      p = kStanding;
+  if (landed || (p >= kSlowFallLow && p <= kStandingPhase)) {
+    if (MeetsSolid(stage, x, play.y, kSlowStep)) {
+      p = kStandingPhase;
       play.jumpsUsed = 0;
       return;
     }
-    play.y = Offset(play.y, 4);
+    play.y = Offset(play.y, kSlowStep);
     p -= 1;
   }
-  if (p >= 79 && p <= 82) p -= 1;
-  if (p >= 83 && p <= 86) {
-    if (MeetsSolid(stage, x, play.y, -4)) {
-      p = kCeilingHit;
+  if (p >= kHoverLow && p <= kCeilingPhase) p -= 1;
+  if (p >= kSlowRiseLow && p < kFastRiseLow) {
+    if (MeetsSolid(stage, x, play.y, -kSlowStep)) {
+      p = kCeilingPhase;
       return;
     }
-    play.y = Offset(play.y, -4);
+    play.y = Offset(play.y, -kSlowStep);
     p -= 1;
   }
-  if (p >= 87 && p <= 100) {
-    if (MeetsSolid(stage, x, play.y, -8)) {
-      p = kCeilingHit;
+  if (p >= kFastRiseLow && p <= kFirstJumpPhase) {
+    if (MeetsSolid(stage, x, play.y, -kFastStep)) {
+      p = kCeilingPhase;
       return;
     }
-    play.y = Offset(play.y, -8);
+    play.y = Offset(play.y, -kFastStep);
     p -= 1;
   }
 }

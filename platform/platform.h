@@ -1,7 +1,8 @@
 // The game library: every operation the game uses to reach the window, the
-// screen, the speakers and the keyboard. Game code includes nothing else of
-// the system. Two backends implement it: platform/sdl (the real game) and
-// platform/headless (scripted keys, recorded calls); an executable links one.
+// screen, the speakers, the keyboard and its own files. Game code includes
+// nothing else of the system. Each backend implements all of it: platform/sdl
+// (the real game), platform/headless (scripted keys, recorded calls) and
+// platform/web (the browser); an executable links one.
 //
 // Handles are plain ints; -1 is the failure handle and every operation accepts
 // it (and any other out-of-range value) and does nothing with it.
@@ -9,7 +10,16 @@
 
 #include <cstdint>
 
-// Start-up, in this order, from StartGame before the first frame.
+// Start-up, before InitLibrary. The folder every relative path the game hands
+// over (stage files, pictures, sounds) is read from; "." (the working folder)
+// until set.
+int SetDataRoot(const char* folder);
+// Start-up, before InitLibrary: at most one copy of the program runs. `lockName`
+// names the per-user lock; a second copy prints `alreadyRunning` and ends at
+// once with status 0. Without this call nothing is locked.
+int SetSingleInstance(const char* lockName, const char* alreadyRunning);
+
+// Start-up, in this order, from StartUp before the first frame.
 int ChangeWindowMode(int windowed);          // 1: windowed (the only mode used)
 int InitLibrary();                           // window, renderer, audio, keyboard
 int SelectBackBuffer(int screen);            // -2: draw into the back buffer
@@ -18,7 +28,10 @@ int SetWindowResizable(int resizable, int keepAspect);
 // At shutdown, once, after the scene loop ends.
 int EndLibrary();
 
-// Asset loading, start-up only. Paths are UTF-8 and relative to the working folder.
+// Asset loading, start-up only. Paths are UTF-8 and relative to the data root.
+// Only regular files of at most 64 MiB are read, never blocking on a pipe or a
+// device; a picture over 4096 pixels either way, or a sound whose header cannot
+// be played, is refused. A refused file is logged and loads as a missing one.
 int LoadImage(const char* path, int flags);  // BMP or JPEG; handle or -1
 // Cuts `count` pieces of w x h from an image, `across` per row, `down` rows,
 // left to right then top to bottom, into handles[0..count). Returns 0, or -1
@@ -26,6 +39,13 @@ int LoadImage(const char* path, int flags);  // BMP or JPEG; handle or -1
 int LoadImageStrip(const char* path, int count, int across, int down, int w,
                    int h, int* handles, int flags);
 int LoadSound(const char* path, int copies, int flags);  // MP3 or WAV; handle or -1
+
+// Stage files, read whole by a stage start and a retry, under the same rules as
+// the assets. OpenDataFile gives a handle or -1 (missing or refused);
+// ReadDataFile gives up to `size` more bytes, 0 at the end, -1 on an error.
+int OpenDataFile(const char* path);
+int ReadDataFile(int handle, char* buffer, int size);
+int CloseDataFile(int handle);
 
 // Sound control, any time.
 constexpr int kPlayOnce = 1;

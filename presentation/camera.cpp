@@ -4,11 +4,10 @@
 
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 
 namespace {
 constexpr int kFocus = 304;  // the player's box is drawn here when free
-constexpr int kVisibleCols = 20;
-constexpr int kVisibleRows = 15;
 }  // namespace
 
 void UpdateCamera(Game& game) {
@@ -19,8 +18,8 @@ void UpdateCamera(Game& game) {
   if (cx < 0) cx = 0;
   if (cy < 0) cy = 0;
   // For a stage smaller than the screen these limits are negative and win.
-  int64_t rightLimit = (int64_t{stage.header.width} - kVisibleCols) * kTileSize;
-  int64_t bottomLimit = (int64_t{stage.header.height} - kVisibleRows) * kTileSize;
+  int64_t rightLimit = (int64_t{stage.header.width} - kViewCols) * kTileSize;
+  int64_t bottomLimit = (int64_t{stage.header.height} - kViewRows) * kTileSize;
   if (cx > rightLimit) cx = rightLimit;
   if (cy > bottomLimit) cy = bottomLimit;
 

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 
 namespace {
 // Screen coordinates of stage positions; only absurd stages leave int range.
@@ -46,8 +47,8 @@ void DrawStageView(const Game& game) {
   const GameAssets& a = game.assets;
   const int64_t camX = play.cameraX, camY = play.cameraY;
   const int64_t firstRow = camY / kTileSize, firstCol = camX / kTileSize;
-  for (int64_t row = firstRow; row <= firstRow + 15; ++row) {
-    for (int64_t col = firstCol; col <= firstCol + 20; ++col) {
+  for (int64_t row = firstRow; row <= firstRow + kViewRows; ++row) {
+    for (int64_t col = firstCol; col <= firstCol + kViewCols; ++col) {
       if (!InGrid(row, col)) continue;
       int32_t code = game.stage.grid.cells[row * kGridCols + col];
       if (TileImageField field = ImageFieldOfTile(code)) {
@@ -61,15 +62,19 @@ void DrawStageView(const Game& game) {
   DrawBox(play.x - camX, play.y - camY, a.playerImage);
 }
 
-void DrawPlayScreen(const Game& game) {
-  DrawPlayPicture(game);
-  PresentFrame();
+void SoundTimerBeep(const Game& game) {
+  const PlayState& play = game.play;
+  // Once a second over the last ten, as the counter turns to 10, 9, ..., 1.
+  if (play.timeLeft % kFramesPerSecond == 0 && play.timeLeft >= kFramesPerSecond &&
+      play.timeLeft <= 10 * kFramesPerSecond && IsRunning(play)) {
+    StartSound(game.assets.timerBeepSound, kPlayOnce, 1);
+  }
 }
 
-void DrawPlayPicture(const Game& game) {
+void DrawPlayScreen(const Game& game) {
   const PlayState& play = game.play;
   const GameAssets& a = game.assets;
-  DrawImageStretched(0, 0, 640, 480, game.app.background, 1);
+  DrawImageStretched(0, 0, kScreenWidth, kScreenHeight, game.app.background, 1);
   DrawStageView(game);
   if (play.lives <= 0) DrawImageStretched(120, 100, 520, 400, a.gameOverImage, 1);
   if (play.lives >= 2) {
@@ -88,9 +93,6 @@ void DrawPlayPicture(const Game& game) {
     DrawDigit(a, t / 6000, 300);
     DrawDigit(a, t / 600, 330);
     DrawDigit(a, t / 60, 360);
-  }
-  if (play.timeLeft % 60 == 0 && play.timeLeft >= 60 && play.timeLeft <= 600 && IsRunning(play)) {
-    StartSound(a.timerBeepSound, kPlayOnce, 1);
   }
   if (play.volumeShowTimer >= 1) {
     DrawTextFormat(0, 420, MakeColor(0, 0, 0), "BGM音量：%d", game.app.bgmVolume);

@@ -14,6 +14,6 @@ fi
 BUILD=build-bench
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSORAKAKE_BENCHMARKS=ON -DSORAKAKE_TESTS=OFF \
   -DSORAKAKE_SANITIZE=OFF -DSORAKAKE_FUZZ=OFF -DSORAKAKE_GAME=ON -DSORAKAKE_ASSETGEN=OFF >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target sorakake sorakake-headless sorakake_bench \
-  sorakake_render_bench sorakake_startup_probe sorakake_bare_window sorakake_pacing
+cmake --build "$BUILD" -j"$(nproc)" --target sorakake sorakake-headless bench_stage \
+  bench_render bench_startup_probe bench_bare_window bench_pacing
 python3 bench/budgets.py --build "$BUILD" "$@"

@@ -9,8 +9,5 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSORAKAKE_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
-# The game itself, unsanitized, for the tests that start the real binary.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DSORAKAKE_TESTS=OFF >/dev/null
-cmake --build build-release --target sorakake -j"$(nproc)"
 (cd build-test && ctest --output-on-failure -j"$(nproc)")
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -41,11 +41,24 @@ struct Stage {
   HazardTable hazards;
 };
 
-// Reads "stage/stage<N>.txt" (relative to the working folder) into the stage.
-// Outside 1..60, or when the file cannot be opened, the grid is emptied and the
-// header keeps its previous values.
-void LoadStage(Stage& stage, int stageNumber);
-// The reader itself, over the bytes of a stage file.
+constexpr int kStageCount = 60;
+
+// The file of stage n, "stage/stage<n>.txt" relative to the data root, into
+// `out`; returns its length, or 0 for a number outside 1..kStageCount (which
+// has no file).
+int StagePath(int stageNumber, char* out, size_t size);
+
+// Where the reader takes a stage file's bytes from, a chunk at a time: up to
+// `size` bytes into `buffer`, 0 at the end or on an error.
+struct StageByteSource {
+  void* context;
+  int (*read)(void* context, char* buffer, int size);
+};
+// Empties the stage, reads the file from `source` and builds the hazard table.
+// A null source is a file that could not be opened: the grid stays empty and
+// the header keeps its previous values. Reading stops once the grid is full.
+void LoadStageFromSource(Stage& stage, const StageByteSource* source);
+// The same over the bytes of a stage file in memory.
 void LoadStageFromBytes(Stage& stage, const char* data, size_t size);
 // The empty grid and hazard table that every load starts from.
 void ClearStage(Stage& stage);

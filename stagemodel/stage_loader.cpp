@@ -14,17 +14,21 @@ namespace {
 struct Scanner {
   const char* p = nullptr;
   const char* end = nullptr;
-  std::FILE* file = nullptr;
+  const StageByteSource* source = nullptr;
   char buffer[1 << 16];
 };
 
 bool AtEnd(Scanner& s) {
   if (s.p < s.end) return false;
-  if (!s.file) return true;
-  size_t n = std::fread(s.buffer, 1, sizeof s.buffer, s.file);
+  if (!s.source) return true;
+  int n = s.source->read(s.source->context, s.buffer, static_cast<int>(sizeof s.buffer));
+  if (n <= 0) {
+    s.source = nullptr;  // an error ends the file as its end does
+    return true;
+  }
   s.p = s.buffer;
   s.end = s.buffer + n;
-  return n == 0;
+  return false;
 }
 
 bool IsBlank(char c) {
@@ -136,27 +140,27 @@ void BuildHazardTable(Stage& stage) {
   }
 }
 
+int StagePath(int stageNumber, char* out, size_t size) {
+  if (stageNumber < 1 || stageNumber > kStageCount || !out || size == 0) return 0;
+  const int n = std::snprintf(out, size, "stage/stage%d.txt", stageNumber);
+  return n > 0 && static_cast<size_t>(n) < size ? n : 0;
+}
+
+void LoadStageFromSource(Stage& stage, const StageByteSource* source) {
+  ClearStage(stage);
+  if (source) {
+    Scanner scanner;
+    scanner.source = source;
+    ReadStage(stage, scanner);
+  }
+  BuildHazardTable(stage);
+}
+
 void LoadStageFromBytes(Stage& stage, const char* data, size_t size) {
   ClearStage(stage);
   Scanner scanner;
   scanner.p = data;
   scanner.end = data + size;
-  scanner.file = nullptr;
   ReadStage(stage, scanner);
-  BuildHazardTable(stage);
-}
-
-void LoadStage(Stage& stage, int stageNumber) {
-  ClearStage(stage);
-  if (stageNumber >= 1 && stageNumber <= 60) {
-    char path[32];
-    std::snprintf(path, sizeof path, "stage/stage%d.txt", stageNumber);
-    if (std::FILE* f = std::fopen(path, "rb")) {
-      Scanner scanner;
-      scanner.file = f;
-      ReadStage(stage, scanner);
-      std::fclose(f);
-    }
-  }
   BuildHazardTable(stage);
 }

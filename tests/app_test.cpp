@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "presentation/presentation.h"
 #include "tests/support.h"
@@ -113,10 +113,9 @@ TEST(StartUp, LoadsEverythingInOrderAndSetsTheStartVolumes) {
   HeadlessReset();
   auto game = std::make_unique<Game>();
   ResetGame(*game);
-  {
-    InDataDir inside(data);
-    EXPECT_EQ(StartGame(*game), 0);  // no script: the window closes at once
-  }
+  StartUp(*game, data.path.c_str());
+  EXPECT_FALSE(RunScenePass(*game));  // no script: the window closes at once
+  EXPECT_EQ(ShutDown(*game), 0);
   const GameAssets& a = game->assets;
   // Handles count up in load order: 21 images, the strip, two pictures,
   // then the backgrounds and the title images; sounds on their own.

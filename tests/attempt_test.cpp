@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gameplay/game_state.h"
+#include "state/game_state.h"
 #include "tests/support.h"
 
 namespace {

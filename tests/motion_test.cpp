@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "gameplay/gameplay.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
 #include "tests/support.h"

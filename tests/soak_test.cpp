@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "stagemodel/tiles.h"
 #include "tests/support.h"
 
@@ -116,15 +116,15 @@ struct SoakResult {
 
 SoakResult Soak(const DataDir& data, uint32_t seed, int64_t frames) {
   std::mt19937 rng(seed);
-  InDataDir inside(data);
   HeadlessReset();
   HeadlessSetRecording(false, false);
   HeadlessSetScript(RandomKeys(rng, frames));
   auto game = std::make_unique<Game>();
   ResetGame(*game);
   int64_t playFrames = 0;
-  HeadlessSetPresentHook([&](int64_t) { playFrames += game->app.scene == kScenePlay; });
-  EXPECT_EQ(StartGame(*game), 0);
+  StartUp(*game, data.path.c_str());
+  while (RunScenePass(*game)) playFrames += game->app.scene == kScenePlay;
+  EXPECT_EQ(ShutDown(*game), 0);
   SoakResult result{HeadlessPresentedFrames(), playFrames};
   HeadlessReset();
   return result;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "gameplay/gameplay.h"
+#include "platform/platform.h"
 #include "stagemodel/stage.h"
 #include "stagemodel/tiles.h"
 #include "tests/support.h"
@@ -126,7 +128,7 @@ TEST(StageReader, A101stMovingAppleIsIgnored) {
 TEST(StageFiles, MissingFileKeepsThePreviousHeaderAndEmptiesTheGrid) {
   DataDir data(false);
   data.WriteStage(6, "4,3,1234\n1,1,1,1,\n135,");
-  InDataDir inside(data);
+  SetDataRoot(data.path.c_str());
   auto stage = std::make_unique<Stage>();
   *stage = {};
   LoadStage(*stage, 7);  // the very first load fails

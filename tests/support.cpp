@@ -11,21 +11,14 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "presentation/presentation.h"
 #include "tools/headless/runner.h"
+#include "tools/headless/trace_line.h"
+#include "tools/stagesrc/stage_source.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Finds `"field":` at the top level of a flat trace line.
-size_t FieldStart(const std::string& line, const std::string& field) {
-  std::string key = "\"" + field + "\":";
-  size_t at = line.find(key);
-  return at == std::string::npos ? at : at + key.size();
-}
-}  // namespace
 
 DataDir::DataDir(bool withAssets) {
   char pattern[] = "/tmp/sorakake-test-XXXXXX";
@@ -42,7 +35,9 @@ DataDir::~DataDir() {
 }
 
 void DataDir::WriteStage(int number, const std::string& text) const {
-  WriteFile("stage/stage" + std::to_string(number) + ".txt", text);
+  char path[32];
+  if (StagePath(number, path, sizeof path) == 0) throw std::runtime_error("stage " + std::to_string(number) + " has no file");
+  WriteFile(path, text);
 }
 
 void DataDir::WriteFile(const std::string& relative, const std::string& text) const {
@@ -51,15 +46,9 @@ void DataDir::WriteFile(const std::string& relative, const std::string& text) co
   std::ofstream(full, std::ios::binary) << text;
 }
 
-InDataDir::InDataDir(const DataDir& data) : previous(fs::current_path().string()) {
-  fs::current_path(data.path);
-}
-
-InDataDir::~InDataDir() { fs::current_path(previous); }
-
 std::unique_ptr<Game> GameWithAssets(const DataDir& data) {
-  InDataDir inside(data);
   HeadlessReset();
+  SetDataRoot(data.path.c_str());
   auto game = std::make_unique<Game>();
   ResetGame(*game);
   LoadAssets(game->assets);
@@ -68,45 +57,15 @@ std::unique_ptr<Game> GameWithAssets(const DataDir& data) {
 }
 
 int64_t TraceFrame::operator[](const std::string& field) const {
-  size_t at = FieldStart(line, field);
-  if (at == std::string::npos) throw std::runtime_error("no field " + field + " in " + line);
-  return std::strtoll(line.c_str() + at, nullptr, 10);
+  if (!TraceHas(line, field)) throw std::runtime_error("no field " + field + " in " + line);
+  return TraceNumber(line, field, 0);
 }
 
-bool TraceFrame::Has(const std::string& field) const { return FieldStart(line, field) != std::string::npos; }
+bool TraceFrame::Has(const std::string& field) const { return TraceHas(line, field); }
 
-std::vector<std::string> TraceFrame::Strings(const std::string& field) const {
-  std::vector<std::string> out;
-  size_t at = FieldStart(line, field);
-  if (at == std::string::npos || line[at] != '[') return out;
-  size_t i = at + 1;
-  while (i < line.size() && line[i] == '"') {
-    std::string s;
-    for (++i; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] == '\\') ++i;
-      s += line[i];
-    }
-    out.push_back(s);
-    i += 1;  // closing quote
-    if (line[i] == ',') ++i;
-  }
-  return out;
-}
+std::vector<std::string> TraceFrame::Strings(const std::string& field) const { return TraceStrings(line, field); }
 
-std::vector<int64_t> TraceFrame::Numbers(const std::string& field) const {
-  std::vector<int64_t> out;
-  size_t at = FieldStart(line, field);
-  if (at == std::string::npos) return out;
-  size_t close = line.find(']', at);
-  std::string body = line.substr(at, close - at);
-  for (char& c : body) {
-    if (c == '[' || c == ',') c = ' ';
-  }
-  std::istringstream in(body);
-  int64_t v;
-  while (in >> v) out.push_back(v);
-  return out;
-}
+std::vector<int64_t> TraceFrame::Numbers(const std::string& field) const { return TraceNumbers(line, field); }
 
 int64_t Trace::FirstWhere(const std::string& field, int64_t value, int64_t from) const {
   for (size_t i = static_cast<size_t>(from - 1); i < frames.size(); ++i) {
@@ -120,9 +79,7 @@ Trace RunTrace(const DataDir& data, const std::string& script, const std::vector
   std::ofstream(scriptPath, std::ios::binary) << script;
   std::vector<std::string> args = {"sorakake-headless", "--script", scriptPath, "--data", data.path};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  fs::path cwd = fs::current_path();
   CapturedRun run = RunCaptured(RunHeadless, args);
-  fs::current_path(cwd);
   Trace trace;
   trace.exitStatus = run.status;
   trace.errors = run.err;
@@ -144,16 +101,15 @@ std::string StageText(const std::vector<std::string>& rows, int timeLimit, const
   out << width << "," << rows.size() << "," << timeLimit << "\n";
   for (const std::string& row : rows) {
     for (char c : row) {
-      int code = 255;
+      int64_t code = -1;
       if (auto it = legend.find(c); it != legend.end()) {
         code = it->second;
-      } else if (c == '#') {
-        code = 1;
-      } else if (c == 'S') {
-        code = 128;
-      } else if (c != '.') {
-        throw std::runtime_error(std::string("no code for tile '") + c + "'");
+      } else {
+        for (const LegendEntry& e : kLegend) {
+          if (e.ch == c) code = e.code;
+        }
       }
+      if (code < 0) throw std::runtime_error(std::string("no code for tile '") + c + "'");
       out << code << ",";
     }
     out << "\n";
@@ -163,8 +119,11 @@ std::string StageText(const std::vector<std::string>& rows, int timeLimit, const
 
 std::string SelectStageScript(int stageNumber) {
   std::string script;
-  for (int n = 1; n < stageNumber; ++n) script += "1 Right\n1\n";
-  return script + "1 Enter\n";
+  for (int key : StageSelectKeys(stageNumber)) {
+    const char* name = KeyNameOfCode(key);
+    script += std::string("1") + (name ? std::string(" ") + name : "") + "\n";
+  }
+  return script;
 }
 
 void LoadStageText(Game& game, const std::string& text) {

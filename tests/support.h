@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_state.h"
+#include "state/game_state.h"
 
 // A temporary data folder with empty placeholder files at every asset path
 // (the headless backend only checks that they exist), removed at the end.
@@ -22,15 +22,9 @@ struct DataDir {
   void WriteFile(const std::string& relative, const std::string& text) const;
 };
 
-// Makes the data folder the working folder for as long as it lives.
-struct InDataDir {
-  std::string previous;
-  explicit InDataDir(const DataDir& data);
-  ~InDataDir();
-};
-
 // A game with the start values of a run and every asset loaded from the
-// data folder through the headless backend (which it resets first).
+// data folder (now the data root) through the headless backend, which it
+// resets first.
 std::unique_ptr<Game> GameWithAssets(const DataDir& data);
 
 // One line of the trace.
@@ -55,13 +49,13 @@ struct Trace {
 // Runs sorakake-headless in-process on a script, in the given data folder.
 Trace RunTrace(const DataDir& data, const std::string& script, const std::vector<std::string>& extraArgs = {});
 
-// A stage file from rows of tile characters: '.' empty, '#' floor, 'S' start,
-// and any other letter looked up in `legend`. Width and height come from the rows.
+// A stage file from rows of tile characters: the stage source legend ('.'
+// empty, '#' floor, 'S' start, ...), with `legend` taking precedence. Width
+// and height come from the rows.
 std::string StageText(const std::vector<std::string>& rows, int timeLimit,
                       const std::map<char, int>& legend = {});
 
-// Frames in the script before the first play frame: idle title frames, then
-// Enter; stage `n` is reached from stage 1 with Right presses.
+// The title frames that choose stage n from stage 1 and start it, as script lines.
 std::string SelectStageScript(int stageNumber);
 
 // The files "stageN<suffix>" in a folder, by N (1 to 999), sorted.

@@ -6,7 +6,8 @@
 
 #include "app/app.h"
 #include "gameplay/gameplay.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "stagemodel/tiles.h"
 #include "tests/support.h"
 
@@ -416,10 +417,8 @@ TEST_F(StageEvents, NothingHappensWhileDeadOrClearedAndARetryUndoesTheSpike) {
   Place(608, 768);
   Frames(1);
   EXPECT_EQ(Cell(26, 19), TILE_SPIKE_UP);
-  {
-    InDataDir inside(data);
-    RetryFromCheckpoint(*game);
-  }
+  SetDataRoot(data.path.c_str());
+  RetryFromCheckpoint(*game);
   EXPECT_EQ(Cell(26, 19), TILE_EMPTY);
 }
 

@@ -3,13 +3,26 @@
 // window or a sound device.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/common/asset_checks.h"
+#include "platform/common/data_files.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {
+
+// Enough of a file to find a picture's size or a sound's format.
+constexpr size_t kHeaderBytes = 64 * 1024;
+
+// A stage file served from memory, being read.
+struct ServedRead {
+  const std::string* bytes = nullptr;
+  size_t at = 0;
+};
 
 struct Headless {
   std::vector<std::string> imagePaths;
@@ -23,22 +36,30 @@ struct Headless {
   bool recordDraws = true;
   std::vector<std::string> audio;
   std::vector<HeadlessDraw> draws;
+  std::map<std::string, std::string> served;
+  std::vector<ServedRead> servedReads;  // handles from kServedHandles on
 };
 
 // The backend's whole state, like a device's: one per process.
 Headless g;
 
-bool FileExists(const char* path) {
-  if (std::FILE* f = std::fopen(path, "rb")) {
-    std::fclose(f);
-    return true;
-  }
-  return false;
-}
+// Handles of served files sit above those of files on disk.
+constexpr int kServedHandles = 1 << 20;
 
-const std::string* ImagePath(int handle) {
-  const auto& paths = g.imagePaths;
-  return handle >= 0 && static_cast<size_t>(handle) < paths.size() ? &paths[handle] : nullptr;
+// The real game loads a file only if it can read it and its header passes;
+// a header this backend cannot judge is taken as the decoder would take a
+// good one, so placeholder files in test folders load.
+bool Loadable(const char* path, bool picture) {
+  std::vector<uint8_t> head;
+  if (auto it = g.served.find(path); it != g.served.end()) {
+    head.assign(it->second.begin(), it->second.begin() + std::min(it->second.size(), kHeaderBytes));
+  } else {
+    datafiles::Refusal refusal;
+    if (!datafiles::ReadStart(path, head, kHeaderBytes, refusal)) return false;
+  }
+  assetchecks::Check check = picture ? assetchecks::CheckPicture(head.data(), head.size())
+                                     : assetchecks::CheckSound(head.data(), head.size());
+  return check.verdict != assetchecks::Verdict::Refused;
 }
 
 const std::string* SoundPath(int handle) {
@@ -67,6 +88,7 @@ const HeadlessKeyRun* RunAt(int64_t presented) {
 }  // namespace
 
 void HeadlessReset() { g = Headless{}; }
+void HeadlessServeFile(const std::string& path, std::string bytes) { g.served[path] = std::move(bytes); }
 void HeadlessSetScript(std::vector<HeadlessKeyRun> script) {
   g.script = std::move(script);
   g.runIndex = 0;
@@ -78,6 +100,11 @@ void HeadlessSetRecording(bool audio, bool draws) {
   g.recordDraws = draws;
 }
 int64_t HeadlessPresentedFrames() { return g.presented; }
+
+const std::string* HeadlessImagePath(int handle) {
+  const auto& paths = g.imagePaths;
+  return handle >= 0 && static_cast<size_t>(handle) < paths.size() ? &paths[handle] : nullptr;
+}
 
 std::vector<std::string> HeadlessTakeAudio() {
   std::vector<std::string> out;
@@ -91,6 +118,11 @@ std::vector<HeadlessDraw> HeadlessTakeDraws() {
   return out;
 }
 
+int SetDataRoot(const char* folder) {
+  datafiles::SetRoot(folder);
+  return 0;
+}
+int SetSingleInstance(const char*, const char*) { return 0; }
 int ChangeWindowMode(int) { return 0; }
 int InitLibrary() { return 0; }
 int EndLibrary() { return 0; }
@@ -99,13 +131,14 @@ int SetWindowTitle(const char*) { return 0; }
 int SetWindowResizable(int, int) { return 0; }
 
 int LoadImage(const char* path, int) {
-  if (!FileExists(path)) return -1;
+  if (!path || !Loadable(path, true)) return -1;
   g.imagePaths.push_back(path);
   return static_cast<int>(g.imagePaths.size() - 1);
 }
 
 int LoadImageStrip(const char* path, int count, int, int, int, int, int* handles, int) {
-  bool ok = FileExists(path);
+  if (!handles || count <= 0) return -1;
+  bool ok = path && Loadable(path, true);
   for (int k = 0; k < count; ++k) {
     if (!ok) {
       handles[k] = -1;
@@ -118,9 +151,39 @@ int LoadImageStrip(const char* path, int count, int, int, int, int, int* handles
 }
 
 int LoadSound(const char* path, int, int) {
-  if (!FileExists(path)) return -1;
+  if (!path || !Loadable(path, false)) return -1;
   g.soundPaths.push_back(path);
   return static_cast<int>(g.soundPaths.size() - 1);
+}
+
+int OpenDataFile(const char* path) {
+  if (!path) return -1;
+  if (auto it = g.served.find(path); it != g.served.end()) {
+    g.servedReads.push_back({&it->second, 0});
+    return kServedHandles + static_cast<int>(g.servedReads.size() - 1);
+  }
+  datafiles::Refusal refusal;
+  return datafiles::OpenHandle(path, refusal);
+}
+
+int ReadDataFile(int handle, char* buffer, int size) {
+  if (handle < kServedHandles) return datafiles::ReadHandle(handle, buffer, size);
+  const size_t i = static_cast<size_t>(handle - kServedHandles);
+  if (i >= g.servedReads.size() || !g.servedReads[i].bytes || !buffer || size < 0) return -1;
+  ServedRead& r = g.servedReads[i];
+  const size_t n = std::min(static_cast<size_t>(size), r.bytes->size() - r.at);
+  std::memcpy(buffer, r.bytes->data() + r.at, n);
+  r.at += n;
+  return static_cast<int>(n);
+}
+
+int CloseDataFile(int handle) {
+  if (handle < kServedHandles) return datafiles::CloseHandle(handle);
+  const size_t i = static_cast<size_t>(handle - kServedHandles);
+  if (i >= g.servedReads.size() || !g.servedReads[i].bytes) return -1;
+  g.servedReads[i].bytes = nullptr;
+  while (!g.servedReads.empty() && !g.servedReads.back().bytes) g.servedReads.pop_back();
+  return 0;
 }
 
 int SetSoundVolume(int volume, int handle) {
@@ -153,13 +216,13 @@ int ProcessMessages() { return RunAt(g.presented) ? 0 : -1; }
 int ClearScreen(int) { return 0; }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transparent) {
-  const std::string* path = ImagePath(handle);
+  const std::string* path = HeadlessImagePath(handle);
   if (path && g.recordDraws) g.draws.push_back({false, *path, x1, y1, x2, y2, transparent, 0, 0, 0});
   return 0;
 }
 
 int DrawTextAt(int x, int y, const char* text, uint32_t colour, uint32_t) {
-  if (g.recordDraws) {
+  if (g.recordDraws && text) {
     g.draws.push_back(
         {true, text, x, y, 0, 0, 0, ColorRed(colour), ColorGreen(colour), ColorBlue(colour)});
   }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/asset_checks.h"
+#include "platform/common/data_files.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_pure.h"
 
@@ -74,6 +76,8 @@ struct Backend {
   bool focused = true;  // active until told otherwise: some X servers never report focus
   bool minimised = false;
   int lockFd = -1;
+  std::string lockName;       // empty: no single-instance lock
+  std::string alreadyRunning;
   FILE* log = nullptr;
 
   SDL_Window* window = nullptr;
@@ -125,17 +129,18 @@ int OpenLockFile(const std::string& path) {
 
 // Taken before Log.txt is opened so a second copy does not wipe the first one's log.
 void TakeInstanceLock() {
+  if (g.lockName.empty()) return;
   int fd = -1;
   const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir && runtimeDir[0] == '/') fd = OpenLockFile(std::string(runtimeDir) + "/sorakake.lock");
-  if (fd < 0) fd = OpenLockFile("/tmp/sorakake-" + std::to_string(getuid()) + ".lock");
+  if (runtimeDir && runtimeDir[0] == '/') fd = OpenLockFile(std::string(runtimeDir) + "/" + g.lockName + ".lock");
+  if (fd < 0) fd = OpenLockFile("/tmp/" + g.lockName + "-" + std::to_string(getuid()) + ".lock");
   if (fd < 0) {
-    std::fprintf(stderr, "Sorakake: no lock file; not guarding against a second copy\n");
+    std::fprintf(stderr, "%s: no lock file; not guarding against a second copy\n", g.lockName.c_str());
     return;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
-      std::fprintf(stderr, "Sorakake is already running\n");
+      std::fprintf(stderr, "%s\n", g.alreadyRunning.c_str());
       close(fd);
       std::exit(0);
     }
@@ -339,8 +344,30 @@ bool KeyExactBlack(SDL_Surface* surface) {
   return keyed;
 }
 
+// The file's bytes, or false (logged) when it is missing or refused.
+bool ReadAsset(const char* path, bool picture, std::vector<uint8_t>& bytes) {
+  datafiles::Refusal refusal;
+  if (!datafiles::ReadWhole(path, bytes, refusal)) {
+    Log("cannot load %s: %s", path, refusal.why);
+    return false;
+  }
+  const assetchecks::Check check = picture ? assetchecks::CheckPicture(bytes.data(), bytes.size())
+                                           : assetchecks::CheckSound(bytes.data(), bytes.size());
+  if (check.verdict == assetchecks::Verdict::Refused) {
+    Log("cannot load %s: %s", path, check.why);
+    return false;
+  }
+  if (bytes.empty() || bytes.size() > INT32_MAX) {
+    Log("cannot load %s: %zu bytes", path, bytes.size());
+    return false;
+  }
+  return true;
+}
+
 SDL_Texture* LoadTexture(const char* path, bool& opaque) {
-  SDL_Surface* loaded = IMG_Load(path);
+  std::vector<uint8_t> bytes;
+  if (!ReadAsset(path, true, bytes)) return nullptr;
+  SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!loaded) {
     Log("cannot load %s: %s", path, IMG_GetError());
     return nullptr;
@@ -470,6 +497,29 @@ bool OnlyAnInvisibleDisplay() {
 
 }  // namespace
 
+int SetDataRoot(const char* folder) {
+  datafiles::SetRoot(folder);
+  return 0;
+}
+
+int SetSingleInstance(const char* lockName, const char* alreadyRunning) {
+  g.lockName = lockName ? lockName : "";
+  g.alreadyRunning = alreadyRunning ? alreadyRunning : "";
+  return 0;
+}
+
+int OpenDataFile(const char* path) {
+  if (!path) return -1;
+  datafiles::Refusal refusal;
+  int handle = datafiles::OpenHandle(path, refusal);
+  if (handle < 0 && std::strcmp(refusal.why, "missing") != 0) Log("cannot read %s: %s", path, refusal.why);
+  return handle;
+}
+
+int ReadDataFile(int handle, char* buffer, int size) { return datafiles::ReadHandle(handle, buffer, size); }
+
+int CloseDataFile(int handle) { return datafiles::CloseHandle(handle); }
+
 int ChangeWindowMode(int windowed) {
   g.windowed = windowed != 0;
   return 0;
@@ -564,6 +614,8 @@ int EndLibrary() {
   ReleaseInstanceLock();
   // Settings made before InitLibrary survive a restart; everything else goes.
   Backend fresh;
+  fresh.lockName = g.lockName;
+  fresh.alreadyRunning = g.alreadyRunning;
   fresh.windowed = g.windowed;
   fresh.resizable = g.resizable;
   fresh.keepAspect = g.keepAspect;
@@ -613,17 +665,16 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
 
 int LoadSound(const char* path, int copies, int /*flags*/) {
   if (!g.audioOpen || !path) return -1;
-  size_t size = 0;
-  void* bytes = SDL_LoadFile(path, &size);
+  std::vector<uint8_t> file;
+  if (!ReadAsset(path, false, file)) return -1;
+  const size_t size = file.size();
+  void* bytes = SDL_malloc(size);
   if (!bytes) {
-    Log("cannot load %s: %s", path, SDL_GetError());
+    Log("cannot load %s: no memory for %zu bytes", path, size);
     return -1;
   }
-  if (size == 0 || size > INT32_MAX) {
-    Log("cannot load %s: %zu bytes", path, size);
-    SDL_free(bytes);
-    return -1;
-  }
+  std::memcpy(bytes, file.data(), size);
+  file = {};
   Sound sound;
   sound.copies = copies < 1 ? 1 : copies > kMaxCopies ? kMaxCopies : copies;
   // Stage music runs 30 to 90 s: decoded to PCM it would take ~60 MB and

@@ -657,6 +657,7 @@ struct HeldLock {
 TEST(SingleInstanceDeathTest, SecondCopyEndsAtOnceWithStatusZero) {
   Scratch scratch;
   UseDummyDrivers(scratch.dir);
+  SetSingleInstance("sorakake", "Sorakake is already running");
   HeldLock running(scratch.dir / "sorakake.lock");
   ASSERT_GE(running.fd, 0);
   EXPECT_EXIT(InitLibrary(), ::testing::ExitedWithCode(0), "already running");
@@ -666,6 +667,7 @@ TEST(SingleInstanceDeathTest, SecondCopyEndsAtOnceWithStatusZero) {
 TEST(SharedLockDeathTest, FallsBackToTmpWithoutAUsableRuntimeDir) {
   Scratch scratch;
   UseDummyDrivers(scratch.dir);
+  SetSingleInstance("sorakake", "Sorakake is already running");
   HeldLock running("/tmp/sorakake-" + std::to_string(getuid()) + ".lock");
   if (running.fd < 0) GTEST_SKIP() << "a copy of the game holds the shared lock";
   for (const char* runtimeDir : {"", "relative/dir", "/no/such/dir"}) {
@@ -679,6 +681,7 @@ TEST(SharedLockDeathTest, FallsBackToTmpWithoutAUsableRuntimeDir) {
 TEST(SingleInstance, EndLibraryReleasesTheLock) {
   Scratch scratch;
   UseDummyDrivers(scratch.dir);
+  SetSingleInstance("sorakake", "Sorakake is already running");
   ASSERT_EQ(InitLibrary(), 0);
   {
     const int fd = open((scratch.dir / "sorakake.lock").c_str(), O_RDWR | O_CLOEXEC);

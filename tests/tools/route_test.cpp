@@ -12,7 +12,7 @@
 
 #include "tests/support.h"
 #include "tools/headless/runner.h"
-#include "tools/route/route.h"
+#include "tools/route/route_cli.h"
 #include "tools/route/route_search.h"
 #include "tools/stagesrc/stage_source.h"
 
@@ -252,8 +252,8 @@ TEST(RouteSearch, MissesNoGridChange) {
       SCOPED_TRACE("stage " + std::to_string(stage) + ", holding " + std::to_string(hold[0]));
       DataDir data(false);
       data.WriteStage(stage, Compile(map));
-      InDataDir inside(data);
       RouteSearchOptions options;
+      options.dataRoot = data.path;
       options.stageNumber = stage;
       options.passes = {hold};
       options.checkGridChanges = true;

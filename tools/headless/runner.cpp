@@ -1,30 +1,32 @@
 // The trace runner: argument and script parsing, and the JSON trace.
 #include "tools/headless/runner.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <utility>
 
 #include "app/app.h"
+#include "platform/common/data_files.h"
 
 namespace {
 
 constexpr int64_t kMaxRunFrames = 1000000000;
+// A script of a billion frames is far shorter than this.
+constexpr int64_t kMaxScriptBytes = int64_t{16} << 20;
 
-struct KeyName {
-  const char* name;
-  int code;
-};
-constexpr KeyName kKeyNames[] = {
-    {"Left", KEY_LEFT}, {"Right", KEY_RIGHT}, {"Up", KEY_UP}, {"Down", KEY_DOWN},
-    {"Enter", KEY_ENTER}, {"R", KEY_R}, {"U", KEY_U}, {"I", KEY_I},
-    {"O", KEY_O}, {"P", KEY_P}, {"G", KEY_G}, {"K", KEY_K},
-};
+// Bad input is quoted in messages, but never more than this of it.
+std::string Quote(const std::string& text) {
+  constexpr size_t kMax = 40;
+  std::string shown = text.size() > kMax ? text.substr(0, kMax) + "..." : text;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return "'" + shown + "'";
+}
 
 bool ParseCount(const std::string& word, int64_t& out) {
   if (word.empty() || word.size() > 10) return false;
@@ -77,30 +79,51 @@ const char* const kUsage =
     "usage: sorakake-headless --script FILE [--data DIR] [--draws] [--apples] [--watch ROW,COL]...\n";
 
 bool ParseArgs(int argc, char** argv, Options& o, std::FILE* err) {
+  bool haveScript = false, haveData = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (a == "--script" && hasValue) {
-      o.scriptPath = argv[++i];
-    } else if (a == "--data" && hasValue) {
-      o.dataDir = argv[++i];
+    const bool takesValue = a == "--script" || a == "--data" || a == "--watch";
+    if (takesValue) {
+      // An option right after one that wants a value is a missing value, not the value.
+      if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
+        std::fprintf(err, "sorakake-headless: %s wants a value\n%s", a.c_str(), kUsage);
+        return false;
+      }
+      const std::string value = argv[++i];
+      if (value.empty()) {
+        std::fprintf(err, "sorakake-headless: %s wants a value, not an empty one\n", a.c_str());
+        return false;
+      }
+      bool& seen = a == "--script" ? haveScript : haveData;
+      if (a != "--watch" && seen) {
+        std::fprintf(err, "sorakake-headless: %s given twice\n", a.c_str());
+        return false;
+      }
+      if (a == "--script") {
+        o.scriptPath = value;
+        haveScript = true;
+      } else if (a == "--data") {
+        o.dataDir = value;
+        haveData = true;
+      } else {
+        std::pair<int, int> cell;
+        if (!ParseWatch(value.c_str(), cell)) {
+          std::fprintf(err, "sorakake-headless: --watch %s: not a cell of the 100 x 300 grid (ROW,COL)\n",
+                       Quote(value).c_str());
+          return false;
+        }
+        o.watch.push_back(cell);
+      }
     } else if (a == "--draws") {
       o.draws = true;
     } else if (a == "--apples") {
       o.apples = true;
-    } else if (a == "--watch" && hasValue) {
-      std::pair<int, int> cell;
-      if (!ParseWatch(argv[++i], cell)) {
-        std::fprintf(err, "sorakake-headless: --watch %s: not a cell of the 100 x 300 grid (ROW,COL)\n", argv[i]);
-        return false;
-      }
-      o.watch.push_back(cell);
     } else {
-      std::fprintf(err, "sorakake-headless: unexpected argument '%s'\n%s", a.c_str(), kUsage);
+      std::fprintf(err, "sorakake-headless: unexpected argument %s\n%s", Quote(a).c_str(), kUsage);
       return false;
     }
   }
-  if (o.scriptPath.empty()) {
+  if (!haveScript) {
     std::fprintf(err, "sorakake-headless: --script is required\n%s", kUsage);
     return false;
   }
@@ -200,21 +223,18 @@ bool ParseKeyScript(const std::string& text, std::vector<HeadlessKeyRun>& script
     HeadlessKeyRun run;
     if (!ParseCount(first, run.frames)) {
       error = "line " + std::to_string(lineNumber) + ": expected a frame count from 1 to " +
-              std::to_string(kMaxRunFrames) + " or 'close', got '" + first + "'";
+              std::to_string(kMaxRunFrames) + " or 'close', got " + Quote(first);
       return false;
     }
     std::string name;
     while (words >> name) {
-      const KeyName* key = nullptr;
-      for (const KeyName& k : kKeyNames) {
-        if (name == k.name) key = &k;
-      }
-      if (!key) {
-        error = "line " + std::to_string(lineNumber) + ": unknown key '" + name +
-                "' (keys: Left Right Up Down Enter R U I O P G K)";
+      const int code = KeyCodeOfName(name);
+      if (code < 0) {
+        error = "line " + std::to_string(lineNumber) + ": unknown key " + Quote(name) +
+                " (keys: Left Right Up Down Enter R U I O P G K)";
         return false;
       }
-      run.keys.push_back(key->code);
+      run.keys.push_back(code);
     }
     script.push_back(std::move(run));
   }
@@ -225,21 +245,23 @@ int RunHeadless(int argc, char** argv, std::FILE* out, std::FILE* err) {
   Options options;
   if (!ParseArgs(argc, argv, options, err)) return 2;
 
-  std::ifstream file(options.scriptPath, std::ios::binary);
-  if (!file) {
-    std::fprintf(err, "sorakake-headless: cannot read script '%s'\n", options.scriptPath.c_str());
+  std::vector<uint8_t> bytes;
+  datafiles::Refusal refusal;
+  if (!datafiles::ReadWholeAt(options.scriptPath, bytes, refusal, kMaxScriptBytes)) {
+    std::fprintf(err, "sorakake-headless: cannot read script %s: %s\n", Quote(options.scriptPath).c_str(),
+                 refusal.why);
     return 2;
   }
-  std::stringstream text;
-  text << file.rdbuf();
   std::vector<HeadlessKeyRun> script;
   std::string error;
-  if (!ParseKeyScript(text.str(), script, error)) {
-    std::fprintf(err, "sorakake-headless: %s: %s\n", options.scriptPath.c_str(), error.c_str());
+  if (!ParseKeyScript(std::string(bytes.begin(), bytes.end()), script, error)) {
+    std::fprintf(err, "sorakake-headless: %s: %s\n", Quote(options.scriptPath).c_str(), error.c_str());
     return 2;
   }
-  if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
-    std::fprintf(err, "sorakake-headless: cannot enter data folder '%s'\n", options.dataDir.c_str());
+  const std::string dataRoot = options.dataDir.empty() ? "." : options.dataDir;
+  struct stat info;
+  if (stat(dataRoot.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    std::fprintf(err, "sorakake-headless: no data folder %s\n", Quote(dataRoot).c_str());
     return 2;
   }
 
@@ -248,15 +270,23 @@ int RunHeadless(int argc, char** argv, std::FILE* out, std::FILE* err) {
   HeadlessReset();
   HeadlessSetScript(std::move(script));
   HeadlessSetRecording(true, options.draws);
-  const Game& g = *game;
-  HeadlessSetPresentHook([&](int64_t frame) {
-    std::string line = TraceLine(frame, g, options);
-    std::fwrite(line.data(), 1, line.size(), out);
-  });
-  int result = StartGame(*game);
-  std::fprintf(out, "{\"exit\":%d,\"frames\":%lld}\n", result, static_cast<long long>(HeadlessPresentedFrames()));
-  std::fflush(out);
+  StartUp(*game, dataRoot.c_str());
+  bool written = true;
+  while (written && RunScenePass(*game)) {
+    const std::string line = TraceLine(HeadlessPresentedFrames(), *game, options);
+    written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+  }
+  int result = ShutDown(*game);
+  if (written) {
+    std::fprintf(out, "{\"exit\":%d,\"frames\":%lld}\n", result,
+                 static_cast<long long>(HeadlessPresentedFrames()));
+  }
+  const bool lost = std::fflush(out) != 0 || std::ferror(out) || !written;
   HeadlessReset();
+  if (lost) {
+    std::fprintf(err, "sorakake-headless: the trace could not be written\n");
+    return 1;
+  }
   return result;
 }
 

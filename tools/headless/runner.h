@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 // Parses a key script. On error returns false with a message naming the line.
 bool ParseKeyScript(const std::string& text, std::vector<HeadlessKeyRun>& script, std::string& error);

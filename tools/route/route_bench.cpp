@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "gameplay/gameplay.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "stagemodel/tiles.h"
 #include "tools/route/route_search.h"
 

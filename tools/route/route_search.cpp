@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "gameplay/gameplay.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 
 namespace {
 
@@ -19,14 +20,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kUnreachable = INT32_MAX;
 constexpr int64_t kFar = int64_t{1} << 22;  // the distance of a place the goal cannot be reached from
-constexpr int kCoinsToClear = 100;
 constexpr int64_t kCoinWorth = 20 * kTileSize;  // a coin left counts as this far
 constexpr int kWaitFrames = 8;                  // the step of waiting for colour blocks
 // Rising takes jumps, so a tile up counts as this many across.
 constexpr int32_t kUpCost = 3;
 // What a way to the goal that seems to need more than a jump's rise adds.
 constexpr int32_t kDetourTiles = 4096;
-constexpr int32_t kMaxTimeLimit = 59940;
 
 uint64_t Mix(uint64_t z) {
   z += 0x9E3779B97F4A7C15ull;
@@ -55,12 +54,6 @@ uint64_t HashWords(const void* data, size_t bytes, uint64_t h) {
 // A cell's part of the grid hash, which is the sum over every cell.
 uint64_t CellHash(int32_t index, int32_t code) {
   return Mix((uint64_t{static_cast<uint32_t>(index)} << 32) | static_cast<uint32_t>(code));
-}
-
-void AdvanceAll(KeyCounters& keys, const std::vector<int>& held) {
-  for (int k = 0; k < 256; ++k) {
-    AdvanceKeyCounter(keys.count[k], std::find(held.begin(), held.end(), k) != held.end());
-  }
 }
 
 std::vector<int> KeyCodes(uint8_t keys) {
@@ -149,7 +142,7 @@ struct Search {
   RouteSearchResult& result;
   std::unique_ptr<Game> game = std::make_unique<Game>();
   std::unique_ptr<StageGrid> mirror = std::make_unique<StageGrid>();  // the grid of version `current`
-  KeyCounters rootKeys{};
+  std::unique_ptr<Game> root = std::make_unique<Game>();  // the title has just taken Enter
   std::vector<Node> nodes;
   std::vector<GridVersion> versions;
   std::vector<CellChange> changes;
@@ -260,7 +253,7 @@ struct Search {
     for (int32_t i : scriptedCells) {
       if (Cells()[i] != mirror->cells[i]) candidates.push_back(i);
     }
-    if (p.flipCount != flipsBefore || p.frameCounter == 0 || p.frameCounter == 240) {
+    if (p.flipCount != flipsBefore || p.frameCounter == 0 || p.frameCounter == kColourPeriod) {
       Compare(0, height - 1, 0, width - 1);
     }
   }
@@ -284,7 +277,7 @@ struct Search {
   int32_t MeasureRise() {
     auto scratch = std::make_unique<Game>(G());
     ClearStage(scratch->stage);
-    scratch->stage.header = {3, kGridRows, kMaxTimeLimit};
+    scratch->stage.header = {3, kGridRows, kClockCeiling};
     for (int32_t c = 0; c < 3; ++c) scratch->stage.grid.cells[(kGridRows - 1) * kGridCols + c] = TILE_FLOOR;
     scratch->app.stageNumber = 1;  // no scripted events
     const int32_t ground = (kGridRows - 2) * kTileSize;
@@ -295,7 +288,7 @@ struct Search {
     base->play.x = kTileSize;
     base->play.y = ground;
     base->play.jumpPhase = 78;
-    base->play.timeLeft = kMaxTimeLimit;
+    base->play.timeLeft = kClockCeiling;
     base->keys = {};
     for (int second = 1; second <= 60; ++second) {
       *scratch = *base;
@@ -504,16 +497,20 @@ struct Search {
     if (hazardCount != 0) h = Mix(h ^ hazardHashes[hazards]);
     return h == 0 ? 1 : h;
   }
-  void Restore(const Node& n, bool root, const HazardEntry* table) {
+  void Restore(const Node& n, const HazardEntry* table) {
     G().play = n.play;
-    if (root) {
-      G().keys = rootKeys;
-    } else {
-      G().keys.count[KEY_UP] = n.up;
-      G().keys.count[KEY_LEFT] = n.left;
-      G().keys.count[KEY_RIGHT] = n.right;
-    }
+    G().keys.count[KEY_UP] = n.up;
+    G().keys.count[KEY_LEFT] = n.left;
+    G().keys.count[KEY_RIGHT] = n.right;
     if (hazardCount != 0) std::memcpy(G().stage.hazards.slots, table, sizeof(HazardEntry) * hazardCount);
+  }
+  // The first play frame comes from the scene loop itself: it starts the
+  // stage and reads the keys twice on the way from the title.
+  void RunFirstPlayPass(uint8_t keys) {
+    *game = *root;
+    // The keys of the next presented frame, however many came before.
+    HeadlessSetScript({{HeadlessPresentedFrames(), {}}, {1, KeyCodes(keys)}});
+    RunScenePass(G());
   }
   // 4 x frames + weight x pixels: at weight 4 a pixel to go counts what
   // running it takes (4 px a frame). Ties go to the newest state, which
@@ -559,23 +556,20 @@ struct Search {
   // frame). Returns the frames after which the stage was cleared, or 0.
   int Try(uint32_t id, const Action& a, const HazardEntry* parentTable) {
     const Node parent = nodes[id];
-    const bool root = id == 0;
-    Restore(parent, root, parentTable);
+    const bool fromRoot = id == 0;
+    if (!fromRoot) Restore(parent, parentTable);
     candidates.clear();
     int cleared = 0;
     size_t next = 0;
     for (int j = 0; j < a.lengths.back(); ++j) {
       uint8_t keys = j == 0 ? a.keys : a.keys & ~kRouteUp;
       int32_t xBefore = G().play.x, flipsBefore = G().play.flipCount;
-      if (root && j == 0) {
-        // The scene loop reads the keys again once the title has left.
-        std::vector<int> codes = KeyCodes(keys);
-        AdvanceAll(G().keys, codes);
-        AdvanceAll(G().keys, codes);
+      if (fromRoot && j == 0) {
+        RunFirstPlayPass(keys);
       } else {
         AdvanceRouteKeys(G().keys, keys);
+        UpdatePlayFrame(G());
       }
-      UpdatePlayFrame(G());
       ++result.framesSimulated;
       DetectChanges(xBefore, flipsBefore);
       const PlayState& p = G().play;
@@ -602,20 +596,17 @@ struct Search {
     HeadlessReset();
     HeadlessSetRecording(false, false);
     ResetGame(G());
-    SetStartValues(G());
     result.title = StageSelectFrames(o.stageNumber);
-    for (const HeadlessKeyRun& run : result.title) {
-      for (int64_t f = 0; f < run.frames; ++f) {
-        AdvanceAll(G().keys, run.keys);
-        RunTitleFrame(G());
-      }
-    }
+    HeadlessSetScript(result.title);
+    StartUp(G(), o.dataRoot.c_str());
+    for (size_t f = 0; f < result.title.size(); ++f) RunScenePass(G());
     if (G().app.scene != kScenePlay || G().app.stageNumber != o.stageNumber) {
       fault = "internal fault: the title frames did not start stage " + std::to_string(o.stageNumber);
       return false;
     }
+    *root = G();
+    // What the search reasons about: the stage as it starts.
     StartStage(G());
-    rootKeys = G().keys;
     const StageHeader& h = G().stage.header;
     width = std::max(h.width, 0);
     height = std::max(h.height, 0);
@@ -754,17 +745,9 @@ struct Search {
 
 std::vector<HeadlessKeyRun> StageSelectFrames(int stageNumber) {
   std::vector<HeadlessKeyRun> runs;
-  int steps = stageNumber - 1;
-  // Down moves on five stages, Right one; each press needs a frame up after it.
-  for (int i = 0; i < steps / 5; ++i) {
-    runs.push_back({1, {KEY_DOWN}});
-    runs.push_back({1, {}});
+  for (int key : StageSelectKeys(stageNumber)) {
+    runs.push_back({1, key == 0 ? std::vector<int>{} : std::vector<int>{key}});
   }
-  for (int i = 0; i < steps % 5; ++i) {
-    runs.push_back({1, {KEY_RIGHT}});
-    runs.push_back({1, {}});
-  }
-  runs.push_back({1, {KEY_ENTER}});
   return runs;
 }
 
@@ -772,12 +755,8 @@ std::string RouteScript(const std::vector<HeadlessKeyRun>& title, const std::vec
   auto names = [](const std::vector<int>& keys) {
     std::string s;
     for (int k : keys) {
-      s += k == KEY_LEFT    ? " Left"
-           : k == KEY_RIGHT ? " Right"
-           : k == KEY_UP    ? " Up"
-           : k == KEY_DOWN  ? " Down"
-           : k == KEY_ENTER ? " Enter"
-                            : " ?";
+      const char* name = KeyNameOfCode(k);
+      s += std::string(" ") + (name ? name : "?");
     }
     return s;
   };

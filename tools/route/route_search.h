@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "state/game_state.h"
 
 // The keys a play frame of a route may hold.
 constexpr uint8_t kRouteLeft = 1;
@@ -18,6 +18,7 @@ constexpr uint8_t kRouteUp = 4;
 
 struct RouteSearchOptions {
   int stageNumber = 1;
+  std::string dataRoot = ".";  // holds stage/stageN.txt
   int64_t maxStates = 3000000;  // states kept (each about 160 bytes with its bookkeeping)
   double seconds = 120;
   // The search orders states by 4 x frames used + weight x pixels to go:
@@ -44,10 +45,9 @@ struct RouteSearchResult {
   std::string report;  // why nothing was found, or an internal fault
 };
 
-// Searches in the current working folder, which holds stage/stageN.txt.
 RouteSearchResult FindRoute(const RouteSearchOptions& options);
 
-// Title frames that choose stage n starting from stage 1, then Enter.
+// The title's stage choice (StageSelectKeys) as runs of the trace runner.
 std::vector<HeadlessKeyRun> StageSelectFrames(int stageNumber);
 
 // The route as a sorakake-headless script, identical frames joined into runs.

@@ -180,16 +180,16 @@ struct Parser {
     if (!ParseDigits(digits, v)) {
       if (digits.size() > 10 && digits.find_first_not_of("0123456789") == std::string_view::npos) {
         return Fail(l.number, col, "time limit '" + std::string(value) + "' is too large (at most " +
-                                       std::to_string(kMaxTimeFrames) + " frames)");
+                                       std::to_string(kClockCeiling) + " frames)");
       }
       return Fail(l.number, col, "malformed time '" + std::string(value) +
                                      "': expected frames (time: 5400) or seconds (time: 90s)");
     }
     if (seconds) v *= kFramesPerSecond;
     if (v < 1) return Fail(l.number, col, "time limit must be at least 1 frame");
-    if (v > kMaxTimeFrames) {
+    if (v > kClockCeiling) {
       return Fail(l.number, col, "time limit " + std::to_string(v) + " frames is over " +
-                                     std::to_string(kMaxTimeFrames) + " (999 s, the clock's three digits)");
+                                     std::to_string(kClockCeiling) + " (999 s, the clock's three digits)");
     }
     out.timeLimit = static_cast<int32_t>(v);
     timeLine = l.number;
@@ -299,12 +299,12 @@ struct Parser {
     }
     if (startLine == 0) return Fail(separatorLine, 1, "no start tile ('S') in the grid");
     if (timeLine == 0) return Fail(separatorLine, 1, "missing 'time:' line before '---'");
-    int64_t total = int64_t{out.timeLimit} + int64_t{timers} * kTimerBonusFrames;
-    if (total > kMaxTimeFrames) {
+    int64_t total = int64_t{out.timeLimit} + int64_t{timers} * kTimerBonus;
+    if (total > kClockCeiling) {
       return Fail(timeLine, timeCol, "time limit " + std::to_string(out.timeLimit) + " frames plus " +
-                                         std::to_string(kTimerBonusFrames) + " for each of the " +
+                                         std::to_string(kTimerBonus) + " for each of the " +
                                          std::to_string(timers) + " timer tiles is " + std::to_string(total) +
-                                         ", over " + std::to_string(kMaxTimeFrames) +
+                                         ", over " + std::to_string(kClockCeiling) +
                                          " (999 s, the clock's three digits)");
     }
     out.width = static_cast<int32_t>(width);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "stagemodel/stage.h"
+#include "state/rules.h"
 
 // One built-in character of the grid.
 struct LegendEntry {
@@ -15,12 +16,6 @@ struct LegendEntry {
   const char* name;
 };
 extern const LegendEntry kLegend[29];
-
-// The clock shows three digits of seconds.
-constexpr int32_t kMaxTimeFrames = 999 * 60;
-// What a timer tile adds to the clock when taken.
-constexpr int32_t kTimerBonusFrames = 600;
-constexpr int32_t kFramesPerSecond = 60;
 
 struct StageSource {
   std::string name;

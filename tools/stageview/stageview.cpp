@@ -6,12 +6,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,18 +18,19 @@
 
 #include "app/app.h"
 #include "gameplay/gameplay.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 #include "tools/stagesrc/stage_source.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
+constexpr int kScreenW = kScreenWidth;
+constexpr int kScreenH = kScreenHeight;
 constexpr uint32_t kFlatBackground = 0x4A6A8A;  // when the stage has no picture
 
 const char* const kUsage =
@@ -122,28 +120,6 @@ int StageNumberOf(const std::string& path) {
     n = n * 10 + (name[i] - '0');
   }
   return n >= 1 && n <= 60 ? n : 0;
-}
-
-// StartStage reads stage/stageN.txt from the working folder; a scratch
-// folder holding only this stage lets it place the player as the game does.
-bool StartFromBytes(Game& game, const std::string& bytes) {
-  char pattern[] = "/tmp/sorakake-stageview-XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  std::string folder = pattern;
-  std::error_code ec;
-  fs::create_directories(folder + "/stage", ec);
-  std::ofstream(folder + "/stage/stage1.txt", std::ios::binary) << bytes;
-  fs::path home = fs::current_path(ec);
-  bool ok = chdir(folder.c_str()) == 0;
-  if (ok) {
-    int keep = game.app.stageNumber;
-    game.app.stageNumber = 1;
-    StartStage(game);
-    game.app.stageNumber = keep;
-    ok = chdir(home.c_str()) == 0;
-  }
-  fs::remove_all(folder, ec);
-  return ok;
 }
 
 struct Canvas {
@@ -332,23 +308,17 @@ int Render(const Options& o, std::FILE* err) {
   std::string bytes;
   if (!ReadStage(o.stagePath, bytes, err)) return 1;
 
+  std::error_code ec;
+  if (!fs::is_directory(o.dataDir, ec)) {
+    std::fprintf(err, "sorakake-stageview: no data folder '%s'\n", o.dataDir.c_str());
+    return 1;
+  }
   auto game = std::make_unique<Game>();
   ResetGame(*game);
   HeadlessReset();
   HeadlessSetRecording(false, true);
-  std::error_code ec;
-  fs::path home = fs::current_path(ec);
-  if (chdir(o.dataDir.c_str()) != 0) {
-    std::fprintf(err, "sorakake-stageview: cannot enter data folder '%s'\n", o.dataDir.c_str());
-    return 1;
-  }
-  LoadAssets(game->assets);  // the handles of the pictures that exist
-  if (chdir(home.c_str()) != 0) return 1;
-  SetStartValues(*game);
-  if (!StartFromBytes(*game, bytes)) {
-    std::fprintf(err, "sorakake-stageview: cannot prepare the stage\n");
-    return 1;
-  }
+  StartUp(*game, o.dataDir.c_str());  // the handles of the pictures that exist
+  StartStageFromBytes(*game, bytes.data(), bytes.size());
   const Stage& stage = game->stage;
   const int64_t stageW = int64_t{std::max(stage.header.width, 1)} * kTileSize;
   const int64_t stageH = int64_t{std::max(stage.header.height, 1)} * kTileSize;
@@ -376,10 +346,7 @@ int Render(const Options& o, std::FILE* err) {
   SDL_Surface* background = nullptr;
   if (int number = StageNumberOf(o.stagePath)) {
     SelectStageMedia(*game, number);
-    HeadlessTakeDraws();
-    DrawImageStretched(0, 0, kScreenW, kScreenH, game->app.background, 0);
-    std::vector<HeadlessDraw> draws = HeadlessTakeDraws();
-    if (!draws.empty()) background = images.Get(draws[0].text, err);
+    if (const std::string* path = HeadlessImagePath(game->app.background)) background = images.Get(*path, err);
   }
   canvas.Fill(x0, y0, x1, y1, kFlatBackground);
   for (int64_t sy = y0 / kScreenH * kScreenH; sy < y1; sy += kScreenH) {
@@ -404,6 +371,7 @@ int Render(const Options& o, std::FILE* err) {
       }
     }
   }
+  ShutDown(*game);
   HeadlessReset();
   if (o.markers) DrawMarkers(canvas, stage);
 

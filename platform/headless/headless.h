@@ -1,6 +1,8 @@
 // Control of the headless backend: no window and no sound device; the keys
 // come from a script indexed by the number of presented frames, and every
-// draw and sound call is recorded. Used by the trace runner, tools and tests.
+// draw and sound call is recorded. Files are read under the data root as the
+// real game reads them (only their headers: nothing is decoded), unless a test
+// serves them from memory. Used by the trace runner, tools and tests.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,15 @@ struct HeadlessDraw {
   int r, g, b;              // text colour
 };
 
-// Forgets every handle, record, script and hook; the window is open again.
+// Forgets every handle, record, script, hook and served file; the window is
+// open again. The data root stays.
 void HeadlessReset();
+// From now on `path` (relative to the data root, as the game names it) reads
+// as these bytes, whatever is on disk.
+void HeadlessServeFile(const std::string& path, std::string bytes);
+// The path a picture handle was loaded from ("PATH#k" for a strip piece), or
+// nullptr for a handle that is not one.
+const std::string* HeadlessImagePath(int handle);
 // The keys of each presented frame; once they run out the window closes.
 void HeadlessSetScript(std::vector<HeadlessKeyRun> script);
 // Called after every PresentFrame with the count of presented frames.

@@ -9,6 +9,6 @@
 // bad arguments.
 int RunRoute(int argc, char** argv, std::FILE* out, std::FILE* err);
 
-// Replays a script through the trace runner in the current folder and checks
+// Replays a script through the trace runner on the data folder and checks
 // that its last frame shows stage `stage` cleared with a life left.
-bool ReplayClears(const std::string& script, int stage, std::string& report);
+bool ReplayClears(const std::string& script, int stage, const std::string& dataRoot, std::string& report);

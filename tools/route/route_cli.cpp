@@ -1,5 +1,5 @@
 // The route finder's command line, and the replay that proves a route.
-#include "tools/route/route.h"
+#include "tools/route/route_cli.h"
 
 #include <stdio.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/headless/runner.h"
+#include "tools/headless/trace_line.h"
 #include "tools/route/route_search.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 const char* const kUsage =
     "usage: sorakake-route N [--data DIR] [--max-states K] [--seconds S] [--weight W] [--hold F,F...]\n"
     "  N        the stage, 1 to 60\n"
-    "  DIR      the data folder (default data)\n"
+    "  DIR      the data folder (default: the current folder)\n"
     "  K        states kept in memory at most, about 160 bytes each (default 3000000)\n"
     "  S        seconds of search at most (default 120)\n"
     "  W        how much the distance to the goal counts against frames used (default 24; 4 is A*)\n"
@@ -32,22 +33,9 @@ bool ParseInteger(const char* text, int64_t low, int64_t high, int64_t& out) {
   return true;
 }
 
-// A numeric field of a flat trace line, or `missing`.
-int64_t Field(const std::string& line, const char* name, int64_t missing) {
-  std::string key = std::string("\"") + name + "\":";
-  size_t at = line.find(key);
-  if (at == std::string::npos) return missing;
-  return std::strtoll(line.c_str() + at + key.size(), nullptr, 10);
-}
-
-std::string CurrentFolder() {
-  std::vector<char> buf(4096);
-  return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string(".");
-}
-
 }  // namespace
 
-bool ReplayClears(const std::string& script, int stage, std::string& report) {
+bool ReplayClears(const std::string& script, int stage, const std::string& dataRoot, std::string& report) {
   char path[] = "/tmp/sorakake-route-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) {
@@ -61,36 +49,30 @@ bool ReplayClears(const std::string& script, int stage, std::string& report) {
     report = "cannot write a temporary script";
     return false;
   }
-  std::string folder = CurrentFolder();
-  CapturedRun run = RunCaptured(RunHeadless, {"sorakake-headless", "--script", path, "--data", folder});
-  int status = run.status;
-  std::string trace = std::move(run.out), errors = std::move(run.err);
+  CapturedRun run = RunCaptured(RunHeadless, {"sorakake-headless", "--script", path, "--data", dataRoot});
   unlink(path);
-  if (chdir(folder.c_str()) != 0) {
-    report = "cannot return to " + folder;
-    return false;
-  }
-  if (status != 0) {
-    report = "the trace runner refused the script: " + errors;
+  if (run.status != 0) {
+    report = "the trace runner refused the script: " + run.err;
     return false;
   }
   std::string last;
-  for (size_t at = 0; at < trace.size();) {
-    size_t end = trace.find('\n', at);
-    if (end == std::string::npos) end = trace.size();
-    if (trace.compare(at, 9, "{\"frame\":") == 0) last = trace.substr(at, end - at);
+  for (size_t at = 0; at < run.out.size();) {
+    size_t end = run.out.find('\n', at);
+    if (end == std::string::npos) end = run.out.size();
+    if (run.out.compare(at, 9, "{\"frame\":") == 0) last = run.out.substr(at, end - at);
     at = end + 1;
   }
-  int64_t cleared = Field(last, "cleared", -1), lives = Field(last, "lives", -1), shown = Field(last, "stage", -1);
+  int64_t cleared = TraceNumber(last, "cleared", -1), lives = TraceNumber(last, "lives", -1),
+          shown = TraceNumber(last, "stage", -1);
   if (cleared == 1 && lives >= 1 && shown == stage) return true;
   report = "the replay ended with cleared " + std::to_string(cleared) + ", lives " + std::to_string(lives) +
-           " on stage " + std::to_string(shown) + " at frame " + std::to_string(Field(last, "frame", -1));
+           " on stage " + std::to_string(shown) + " at frame " + std::to_string(TraceNumber(last, "frame", -1));
   return false;
 }
 
 int RunRoute(int argc, char** argv, std::FILE* out, std::FILE* err) {
   RouteSearchOptions options;
-  std::string dataDir = "data";
+  std::string dataDir = ".";
   bool haveStage = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -136,19 +118,13 @@ int RunRoute(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return 2;
   }
 
-  std::string home = CurrentFolder();
-  if (chdir(dataDir.c_str()) != 0) {
-    std::fprintf(err, "sorakake-route: cannot enter data folder '%s'\n", dataDir.c_str());
+  char stagePath[32];
+  StagePath(options.stageNumber, stagePath, sizeof stagePath);
+  if (access((dataDir + "/" + stagePath).c_str(), R_OK) != 0) {
+    std::fprintf(err, "sorakake-route: cannot read %s/%s\n", dataDir.c_str(), stagePath);
     return 2;
   }
-  std::string stagePath = "stage/stage" + std::to_string(options.stageNumber) + ".txt";
-  if (access(stagePath.c_str(), R_OK) != 0) {
-    std::fprintf(err, "sorakake-route: cannot read %s/%s\n", dataDir.c_str(), stagePath.c_str());
-    int back = chdir(home.c_str());
-    (void)back;  // nothing is left to do there
-    return 2;
-  }
-
+  options.dataRoot = dataDir;
   options.progress = err;
   RouteSearchResult result = FindRoute(options);
   int status = 1;
@@ -159,7 +135,7 @@ int RunRoute(int argc, char** argv, std::FILE* out, std::FILE* err) {
   } else {
     std::string script = RouteScript(result.title, result.play);
     std::string report;
-    if (!ReplayClears(script, options.stageNumber, report)) {
+    if (!ReplayClears(script, options.stageNumber, dataDir, report)) {
       std::fprintf(err, "sorakake-route: stage %d: the route found does not clear the stage in the replay: %s\n",
                    options.stageNumber, report.c_str());
     } else {
@@ -174,6 +150,5 @@ int RunRoute(int argc, char** argv, std::FILE* out, std::FILE* err) {
       status = 0;
     }
   }
-  if (chdir(home.c_str()) != 0) std::fprintf(err, "sorakake-route: cannot return to %s\n", home.c_str());
   return status;
 }

@@ -1,5 +1,6 @@
 // The whole state of a run: plain fixed-size structs, so a snapshot is a copy.
-// Gameplay and presentation share it through this header alone.
+// Gameplay, presentation and the application shell share it through this
+// header alone.
 #pragma once
 
 #include <cstdint>
@@ -109,15 +110,20 @@ struct GameAssets {
   int32_t music[kMusicCount];  // music1 .. music6
 };
 
+// Which loop of the scene loop the next pass runs: the title loop goes on
+// until a pass finds the scene changed; the play loop until a frame leaves Play.
+enum SceneLoop : int32_t { kLoopTitle = 0, kLoopPlay = 1 };
+
 struct Game {
   AppState app;
   PlayState play;
   KeyCounters keys;
   Stage stage;
   GameAssets assets;
+  int32_t loop;  // SceneLoop
 };
 
-// Every handle -1, every other field 0: the state before StartGame sets it up.
+// Every handle -1, every other field 0: the state before start-up sets it up.
 void ResetGame(Game& game);
 
 // Key rules over the counters after this frame's update.
