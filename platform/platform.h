@@ -14,6 +14,10 @@
 // over (stage files, pictures, sounds) is read from; "." (the working folder)
 // until set.
 int SetDataRoot(const char* folder);
+// Start-up, before InitLibrary: the folder the library's own log, Log.txt, is
+// written to (created, private to the user, if missing). Until set: the data
+// root. A backend without a file log ignores it.
+int SetLogFolder(const char* folder);
 // Start-up, before InitLibrary: at most one copy of the program runs. `lockName`
 // names the per-user lock; a second copy prints `alreadyRunning` and ends at
 // once with status 0. Without this call nothing is locked.

@@ -123,6 +123,7 @@ int SetDataRoot(const char* folder) {
   return 0;
 }
 int SetSingleInstance(const char*, const char*) { return 0; }
+int SetLogFolder(const char*) { return 0; }
 int ChangeWindowMode(int) { return 0; }
 int InitLibrary() { return 0; }
 int EndLibrary() { return 0; }

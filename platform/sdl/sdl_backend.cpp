@@ -78,6 +78,7 @@ struct Backend {
   int lockFd = -1;
   std::string lockName;       // empty: no single-instance lock
   std::string alreadyRunning;
+  std::string logFolder;  // empty: the data root
   FILE* log = nullptr;
 
   SDL_Window* window = nullptr;
@@ -520,6 +521,11 @@ int ReadDataFile(int handle, char* buffer, int size) { return datafiles::ReadHan
 
 int CloseDataFile(int handle) { return datafiles::CloseHandle(handle); }
 
+int SetLogFolder(const char* folder) {
+  g.logFolder = folder ? folder : "";
+  return 0;
+}
+
 int ChangeWindowMode(int windowed) {
   g.windowed = windowed != 0;
   return 0;
@@ -528,7 +534,8 @@ int ChangeWindowMode(int windowed) {
 int InitLibrary() {
   if (g.initialised) return 0;
   TakeInstanceLock();
-  g.log = std::fopen("Log.txt", "w");
+  const std::string logPath = (g.logFolder.empty() ? datafiles::Resolve(nullptr) : g.logFolder) + "/Log.txt";
+  g.log = std::fopen(logPath.c_str(), "w");
   g.initialised = true;
   g.quit = true;  // until a window exists
 
@@ -615,6 +622,7 @@ int EndLibrary() {
   // Settings made before InitLibrary survive a restart; everything else goes.
   Backend fresh;
   fresh.lockName = g.lockName;
+  fresh.logFolder = g.logFolder;
   fresh.alreadyRunning = g.alreadyRunning;
   fresh.windowed = g.windowed;
   fresh.resizable = g.resizable;
