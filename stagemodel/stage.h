@@ -54,7 +54,8 @@ struct StageByteSource {
   void* context;
   int (*read)(void* context, char* buffer, int size);
 };
-// Empties the stage, reads the file from `source` and builds the hazard table.
+// Empties the stage, reads the file from `source` and enters every moving
+// apple in the hazard table, in the grid's row-major order.
 // A null source is a file that could not be opened: the grid stays empty and
 // the header keeps its previous values. Reading stops once the grid is full.
 void LoadStageFromSource(Stage& stage, const StageByteSource* source);
@@ -62,8 +63,6 @@ void LoadStageFromSource(Stage& stage, const StageByteSource* source);
 void LoadStageFromBytes(Stage& stage, const char* data, size_t size);
 // The empty grid and hazard table that every load starts from.
 void ClearStage(Stage& stage);
-// Walks the whole grid in row-major order and enters every moving apple.
-void BuildHazardTable(Stage& stage);
 
 // Where the player starts: the first start tile in row-major order within the
 // used area; without one, the scan ends one past it (row height, column
