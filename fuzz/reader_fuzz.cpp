@@ -34,7 +34,7 @@ void FuzzReadersOnce(const uint8_t* data, size_t size) {
   // Kept between inputs, as in the game: a header field the file cannot set keeps the last one.
   static auto whole = std::make_unique<Stage>();
   static auto chunked = std::make_unique<Stage>();
-  *chunked = *whole;
+  chunked->header = whole->header;  // all that carries over from one load to the next
   LoadStageFromBytes(*whole, reinterpret_cast<const char*>(data), size);
   Chunks chunks{data, size, 0, size > 0 ? 1 + data[size - 1] % 64 : 1};
   const StageByteSource source{&chunks, ReadChunk};

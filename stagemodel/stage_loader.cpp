@@ -135,7 +135,10 @@ void FindStartCell(const Stage& stage, int32_t& row, int32_t& col) {
 }
 
 void ClearStage(Stage& stage) {
-  for (int32_t& cell : stage.grid.cells) cell = TILE_EMPTY;
+  // One row by hand, the others copied from it: a load clears 30000 cells.
+  int32_t* cells = stage.grid.cells;
+  for (int col = 0; col < kGridCols; ++col) cells[col] = TILE_EMPTY;
+  for (int row = 1; row < kGridRows; ++row) std::memcpy(cells + row * kGridCols, cells, sizeof(int32_t) * kGridCols);
   std::memset(&stage.hazards, 0, sizeof stage.hazards);
 }
 
