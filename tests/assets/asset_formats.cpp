@@ -1,8 +1,11 @@
 // Checks every committed picture and sound for the format and size the game loads it with.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,21 +83,24 @@ bool ReadJpeg(const std::string& name, const Bytes& b, Pixels& px) {
   return true;
 }
 
-void CheckImage(const std::string& dir, const char* name, int w, int h, Black black) {
+// The decoded picture, for the checks of what it shows; empty unless it has the size wanted.
+Pixels CheckImage(const std::string& dir, const char* name, int w, int h, Black black) {
   const std::string file = std::string("画像/") + name;
   const Bytes b = Read(dir + "/" + file);
-  if (b.empty()) return Fail(file, "missing");
+  if (b.empty()) return Fail(file, "missing"), Pixels{};
   Pixels px;
   const bool jpeg = file.ends_with(".jpg");
-  if (!(jpeg ? ReadJpeg(file, b, px) : ReadBmp(file, b, px))) return;
+  if (!(jpeg ? ReadJpeg(file, b, px) : ReadBmp(file, b, px))) return {};
   if (px.w != w || px.h != h)
     return Fail(file, "is " + std::to_string(px.w) + "x" + std::to_string(px.h) + ", wanted " + std::to_string(w) +
-                          "x" + std::to_string(h));
+                          "x" + std::to_string(h)),
+           Pixels{};
   size_t blacks = 0;
   for (uint32_t c : px.rgb) blacks += c == 0;
   if (black == Black::Forbidden && blacks) Fail(file, std::to_string(blacks) + " exact-black pixels would show as holes");
   if (black == Black::Required && (blacks == 0 || blacks == px.rgb.size()))
     Fail(file, "a sprite needs both see-through (exact black) and visible pixels");
+  return px;
 }
 
 // Each digit of the strip is cut out separately, so each cell must hold its own digit.
@@ -116,21 +122,98 @@ void CheckDigitCells(const std::string& dir) {
   }
 }
 
-// A gap in the floor shows the bottom two tile rows of the background: they must be
-// dark, so the gap reads as a drop rather than as lower ground.
-void CheckPitShade(const std::string& dir, const char* name) {
-  const std::string file = std::string("画像/") + name;
-  Pixels px;
-  const Bytes b = Read(dir + "/" + file);
-  if (b.empty() || !(file.ends_with(".jpg") ? ReadJpeg(file, b, px) : ReadBmp(file, b, px)) || px.h < 64) return;
-  uint64_t luma = 0;
-  for (int y = px.h - 64; y < px.h; ++y)
-    for (int x = 0; x < px.w; ++x) {
-      const uint32_t c = px.rgb[size_t(y) * px.w + x];
-      luma += (299 * (c >> 16) + 587 * (c >> 8 & 0xFF) + 114 * (c & 0xFF)) / 1000;
-    }
-  const uint64_t mean = luma / (uint64_t(px.w) * 64);
-  if (mean > 100) Fail(file, "the bottom band is light (mean luma " + std::to_string(mean) + "): a pit would look like ground");
+// An sRGB channel as linear light.
+double Linear(uint32_t v) {
+  const double s = v / 255.0;
+  return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+// WCAG relative luminance.
+double Luminance(uint32_t c) { return 0.2126 * Linear(c >> 16) + 0.7152 * Linear(c >> 8 & 0xFF) + 0.0722 * Linear(c & 0xFF); }
+
+// CIE L*a*b* (D65), where a distance of 10 is a difference seen at a glance.
+struct Lab {
+  double l = 0, a = 0, b = 0;
+};
+
+Lab ToLab(uint32_t c) {
+  const double r = Linear(c >> 16), g = Linear(c >> 8 & 0xFF), b = Linear(c & 0xFF);
+  const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+  const double fx = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+  const double fy = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+  const double fz = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+
+double Distance(Lab p, Lab q) { return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b); }
+
+// The typical colour of a patch: the median of each coordinate, so a few trees or
+// flowers on the ground do not shift it.
+Lab Typical(std::vector<Lab> cs) {
+  const auto median = [&](double Lab::*coordinate) {
+    std::vector<double> v;
+    for (const Lab& c : cs) v.push_back(c.*coordinate);
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(&Lab::l), median(&Lab::a), median(&Lab::b)};
+}
+
+std::string Fixed(double v, int digits = 1) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%.*f", digits, v);
+  return s;
+}
+
+// The volume texts are black and sit at the bottom left, over the background wherever the
+// floor leaves a gap; they must read there as normal text does (4.5:1).
+void CheckTextContrast(const std::string& file, const Pixels& px) {
+  constexpr int kLeft = 0, kRight = 150, kTop = 418, kBottom = 458;
+  std::vector<double> contrast;
+  for (int y = kTop; y <= kBottom; ++y)
+    for (int x = kLeft; x <= kRight; ++x) contrast.push_back((Luminance(px.rgb[size_t(y) * px.w + x]) + 0.05) / 0.05);
+  std::sort(contrast.begin(), contrast.end());
+  const double readable =
+      double(contrast.end() - std::lower_bound(contrast.begin(), contrast.end(), 4.5)) / double(contrast.size());
+  const double low = contrast[contrast.size() / 20];
+  std::printf("%s: black text %s%% readable (4.5:1), 5th percentile %s:1, median %s:1\n", file.c_str(),
+              Fixed(100 * readable).c_str(), Fixed(low).c_str(), Fixed(contrast[contrast.size() / 2]).c_str());
+  if (readable < 0.95)
+    Fail(file, "black volume text reads at 4.5:1 on only " + Fixed(100 * readable) + "% of its corner");
+}
+
+// A gap in the floor must read as a drop: the near ground ends at an edge that falls
+// sharply into shade, and the bottom two tile rows a pit shows hold nothing that looks
+// like more of that ground.
+void CheckDrop(const std::string& file, const Pixels& px) {
+  constexpr int kSearchTop = 368, kPitTop = 416;  // the edge sits above the two tile rows a pit shows
+  constexpr double kEdgeStep = 15, kApart = 12;   // L* across the edge; distance from the ground
+  const auto at = [&](int x, int y) { return ToLab(px.rgb[size_t(y) * px.w + x]); };
+  std::vector<Lab> ground;
+  int edged = 0;
+  for (int x = 0; x < px.w; ++x) {
+    int edge = -1;
+    double step = kEdgeStep;
+    for (int y = kSearchTop; y < kPitTop; ++y)
+      if (const double fall = at(x, y).l - at(x, y + 4).l; fall >= step) step = fall, edge = y;
+    if (edge < 0) continue;
+    ++edged;
+    for (int y = edge - 8; y < edge - 1; ++y) ground.push_back(at(x, y));
+  }
+  if (edged < px.w * 95 / 100)
+    return Fail(file, "the near ground breaks off sharply in only " + std::to_string(edged) + " of " +
+                          std::to_string(px.w) + " columns: a pit would show no edge");
+  const Lab near = Typical(ground);
+  double closest = 1e9;
+  for (int y = kPitTop; y < px.h; ++y) {
+    std::vector<Lab> row;
+    for (int x = 0; x < px.w; ++x) row.push_back(at(x, y));
+    closest = std::min(closest, Distance(Typical(row), near));
+  }
+  std::printf("%s: edge in %d of %d columns; pit rows differ from the ground by %s or more (L*a*b*)\n",
+              file.c_str(), edged, px.w, Fixed(closest).c_str());
+  if (closest < kApart)
+    Fail(file, "a row a pit shows is within " + Fixed(closest) + " (L*a*b*) of the near ground: it reads as lower ground");
 }
 
 void CheckWav(const std::string& dir, const char* name) {
@@ -196,9 +279,14 @@ int main(int argc, char** argv) {
       {"back05.jpg", 640, 480, Black::Forbidden},    {"title.jpg", 640, 480, Black::Forbidden},
       {"たいとる.bmp", 376, 166, Black::Required},
   };
-  for (const auto& i : images) CheckImage(dir, i.name, i.w, i.h, i.black);
+  std::map<std::string, Pixels> pictures;
+  for (const auto& i : images) pictures[i.name] = CheckImage(dir, i.name, i.w, i.h, i.black);
   CheckDigitCells(dir);
-  for (const char* back : {"back01.jpg", "back02.jpg", "back03.jpg", "back04.bmp", "back05.jpg"}) CheckPitShade(dir, back);
+  for (const char* back : {"back01.jpg", "back02.jpg", "back03.jpg", "back04.bmp", "back05.jpg"})
+    if (const Pixels& px = pictures[back]; px.w) {
+      CheckTextContrast(std::string("画像/") + back, px);
+      CheckDrop(std::string("画像/") + back, px);
+    }
   for (const char* wav : {"monokaitoubottun.wav", "itemitemkakutokushoutakarabako.wav", "アウト音.wav"}) CheckWav(dir, wav);
   for (const char* mp3 : {"se_zunkoro_retro03.mp3", "se_zunkoro_battle09.mp3", "se_zunkoro_se_drink02.mp3",
                           "se_zunkoro_retro04.mp3", "se_zunkoro_retro16.mp3", "se_zunkoro_retro25.mp3",

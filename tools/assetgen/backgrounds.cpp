@@ -77,29 +77,61 @@ void Flowers(Image& img, Rng& rng, int count, double yTop, double yBottom,
   }
 }
 
-// The near ground breaks off at a lit lip along `edge` and falls away beneath it, from
-// `face` into `deep` by the bottom, so a gap in a stage's floor shows a drop, not lower
-// ground. Any ground painted below the edge is covered. `ease` shapes the fall: below 1
-// it darkens soon under the lip, at 1 evenly.
-void FallAway(Image& img, const std::function<double(double)>& edge, Rgb lip, Rgb face, Rgb deep,
-              double ease = 0.5) {
-  double highest = kH;
-  for (int x = 0; x < kW; ++x) highest = std::min(highest, edge(x + 0.5));
-  const int top = int(highest);
+// The volume texts are drawn from this row of the half-size picture down, in black:
+// everything a pit shows there must be light enough to read them on.
+constexpr int kTextTop = 209;
+
+// The depth under a broken-off ground: a gradient of haze from `top` to `bottom`, on a
+// picture of its own, for the far things in it to be drawn on before FallAway cuts it in.
+Image Haze(Rgb top, Rgb bottom, int steps) {
+  Image depth(kW, kH, top);
+  DitherGradient(depth, 196, kH, top, bottom, steps);
+  return depth;
+}
+
+// Veils the depth in `mist` more and more from y0 down to y1 (and wholly below), the way
+// far things sink into haze.
+void Veil(Image& depth, int y0, int y1, Rgb mist, double most, int steps) {
+  for (int y = y0; y < kH; ++y) {
+    const double t = most * std::min(1.0, double(y - y0) / (y1 - y0));
+    for (int x = 0; x < kW; ++x) depth.Set(x, y, DitherMix(depth.Get(x, y), mist, t, steps, x, y));
+  }
+}
+
+// The near ground breaks off at a lit lip along `edge`; under it its face, in shade,
+// hangs some `hang` rows (ragged; none for a cloud sea, whose puffs are its underside),
+// and below that lies `depth`, so a gap in a stage's floor shows a drop rather than
+// lower ground. The face stops short of the volume texts.
+void FallAway(Image& img, const std::function<double(double)>& edge, Rgb lip, Rgb face, int hang,
+              const Image& depth) {
   for (int x = 0; x < kW; ++x) {
     const int rim = int(edge(x + 0.5));
+    const int ragged = int(hang + 1.5 * std::sin(x * 0.83 + 0.4) + std::sin(x * 2.3 + 1.1));
+    const int under = hang > 0 ? std::min(rim + 1 + std::max(ragged, 1), kTextTop - 2) : rim + 1;
     for (int y = std::max(rim, 0); y < kH; ++y) {
-      Rgb c;
-      if (y < rim + 2) {
+      Rgb c = depth.Get(x, y);
+      if (y < rim + 2)
         c = lip;
-      } else if (y == rim + 2) {
-        c = Mix(face, deep, 0.5);  // the shadow under the lip
-      } else {
-        const double t = double(y - top) / (kH - 1 - top);
-        c = DitherMix(face, deep, std::pow(t, ease), 7, x, y);
-      }
+      else if (y == rim + 2 && y <= under)
+        c = Mix(face, Hex(0x101018), 0.4);  // the shadow right under the lip
+      else if (y <= under)
+        c = face;
       img.Set(x, y, c);
     }
+  }
+}
+
+// A long thin streak of cloud or mist, far off.
+void Wisp(Image& img, double x, double y, double size, Rgb c, double alpha) {
+  FillEllipse(img, x, y, size * 2.2, size * 0.3, c, alpha);
+  FillEllipse(img, x + size * 0.4, y - size * 0.25, size * 1.2, size * 0.3, c, alpha);
+}
+
+// Pine tips far below, rising out of the depth's haze.
+void FarPines(Image& depth, double base, double spacing, double height, Rgb c, double phase) {
+  for (double x = -4 + phase; x < kW + 4; x += spacing) {
+    const double h = height * (0.7 + 0.3 * std::sin(x * 1.37 + phase));
+    PineTree(depth, x, base + 3 * std::sin(x * 0.21 + phase), h, c);
   }
 }
 
@@ -126,8 +158,13 @@ Image Meadow(Rng& rng) {
   }
   FillBelow(img, Ridge(190, {{{3, 0.043, 0.5}}, {{2, 0.11, 0.2}}}), Hex(0xaee290));
   Flowers(img, rng, 90, 190, 196, {Hex(0xffffff), Hex(0xffe27a), Hex(0xffb0cc)});
-  // The meadow ends at a cliff over a hazy valley.
-  FallAway(img, Ridge(196, {{{1.5, 0.043, 0.5}}, {{1, 0.13, 0.2}}}), Hex(0x8cc878), Hex(0x5a8470), Hex(0x1a2630));
+  // The meadow ends at an earth bank over a valley far below, pale with haze.
+  Image valley = Haze(Hex(0x9cc0d4), Hex(0xd4e8f0), 8);
+  FillBelow(valley, Ridge(216, {{{3, 0.05, 1.3}}, {{1.5, 0.17, 0.2}}}), Hex(0xa4c8c4));
+  FillBelow(valley, Ridge(226, {{{2, 0.07, 2.6}}, {{1, 0.21, 0.9}}}), Hex(0x9cc4b0));
+  for (double x = 3; x < kW; x += 11.5) FillCircle(valley, x, 225 + 2 * std::sin(x * 0.07 + 2.6), 2.2, Hex(0x8cb8a4));
+  Veil(valley, 218, 239, Hex(0xdcecf2), 0.8, 6);
+  FallAway(img, Ridge(196, {{{1.5, 0.043, 0.5}}, {{1, 0.13, 0.2}}}), Hex(0x8cc878), Hex(0x7a6450), 4, valley);
   return Finish(img);
 }
 
@@ -158,8 +195,12 @@ Image Forest(Rng& rng) {
   for (int y = 190; y < 216; ++y)
     for (int x = 0; x < kW; ++x) img.Blend(x, y, Hex(0xf8fbe8), 0.22 * (1 - std::abs(y - 203) / 13.0));
   Flowers(img, rng, 60, 194, 198, {Hex(0xffffff), Hex(0xfff0a0), Hex(0xd8f4b0)});
-  // The forest floor breaks off into a shaded ravine.
-  FallAway(img, Ridge(198, {{{1.5, 0.05, 1.2}}, {{1, 0.15, 0.3}}}), Hex(0x94c07c), Hex(0x4e7a66), Hex(0x15262a));
+  // The forest floor breaks off into a misty ravine, pine tops far below.
+  Image ravine = Haze(Hex(0xa4c4b8), Hex(0xdcead8), 8);
+  FarPines(ravine, 226, 9, 16, Hex(0x94b8a8), 0.5);
+  FarPines(ravine, 236, 12, 18, Hex(0x88b09c), 2.0);
+  Veil(ravine, 214, 239, Hex(0xe4eedc), 0.85, 6);
+  FallAway(img, Ridge(198, {{{1.5, 0.05, 1.2}}, {{1, 0.15, 0.3}}}), Hex(0x94c07c), Hex(0x5e5444), 4, ravine);
   return Finish(img);
 }
 
@@ -183,8 +224,11 @@ Image Sky(Rng& rng) {
   // The sea of clouds below.
   FillBelow(img, Ridge(186, {{{5, 0.09, 0.0}}, {{3, 0.23, 1.0}}}), Hex(0xd6e6fb));
   FillBelow(img, Ridge(194, {{{5, 0.11, 2.0}}, {{3, 0.27, 0.4}}}), Hex(0xf0f6ff));
-  // Below the sea of clouds the sky deepens: a long way down.
-  FallAway(img, Ridge(200, {{{2, 0.11, 2.0}}, {{1.5, 0.27, 0.4}}}), Hex(0xe0ecfc), Hex(0x9ec0ee), Hex(0x1c2660), 1.0);
+  // Below the sea of clouds open sky again, a long way down: far wisps, the air paling.
+  Image below = Haze(Hex(0x5a8ee0), Hex(0x9cc2f4), 8);
+  for (auto [x, y, size] : {std::array<double, 3>{40, 222, 9}, {128, 232, 6}, {196, 216, 7}, {282, 228, 10}})
+    Wisp(below, x, y, size, Hex(0xeef4ff), 0.7);
+  FallAway(img, Ridge(200, {{{2, 0.11, 2.0}}, {{1.5, 0.27, 0.4}}}), Hex(0xe0ecfc), Hex(0xb4c6ec), 0, below);
   // The sea's puffy underside hangs over the drop: a shaded crescent under every puff.
   for (double lift : {0.0, 2.0})
     for (int i = 0; i < 36; ++i) {
@@ -247,9 +291,16 @@ Image Night(Rng& rng) {
     if (x < 100) continue;  // a clearing on the left
     PineTree(img, x, 198, height * 0.8, Hex(0x56588e));
   }
-  // The snowfield ends at a cornice over a dark gorge, with flakes drifting down into it.
-  FallAway(img, Ridge(198, {{{1.5, 0.041, 2.3}}, {{1, 0.12, 0.9}}}), Hex(0xc4c8ee), Hex(0x3c3a78), Hex(0x14122e));
-  for (int i = 0; i < 40; ++i) img.Set(rng.Int(0, kW - 1), rng.Int(206, 239), Hex(0x8e90c8));
+  // The snowfield ends at a cornice over a gorge filled with moonlit fog, pine tips far
+  // below, and only the very bottom dark; flakes drift down into it.
+  Image gorge = Haze(Hex(0x6c88b0), Hex(0x6480ac), 6);
+  FarPines(gorge, 228, 10, 14, Hex(0x5e78a8), 1.1);
+  Veil(gorge, 214, 232, Hex(0x6c88b0), 0.6, 5);
+  for (auto [x, y, size] : {std::array<double, 3>{30, 214, 8}, {150, 220, 10}, {250, 212, 7}, {96, 226, 6}, {300, 224, 9}})
+    Wisp(gorge, x, y, size, Hex(0x94a8cc), 0.6);
+  DitherGradient(gorge, 231, kH, Hex(0x6480ac), Hex(0x24285c), 5);
+  FallAway(img, Ridge(198, {{{1.5, 0.041, 2.3}}, {{1, 0.12, 0.9}}}), Hex(0xc4c8ee), Hex(0x34326c), 4, gorge);
+  for (int i = 0; i < 40; ++i) img.Set(rng.Int(0, kW - 1), rng.Int(210, 239), Hex(0xb0b8e4));
   Image full = img.Scaled(2);
   LiftDarkest(full, 24);
   return full;
@@ -282,10 +333,14 @@ Image Volcano(Rng& rng) {
     FillCircle(img, 229 - t * 50 + 5 * std::sin(i * 1.3), 92 - t * 44, 6 + t * 10, Hex(0xb07a9a), 0.55 - t * 0.3);
   }
   FillBelow(img, Ridge(196, {{{6, 0.03, 0.8}}, {{3, 0.07, 2.0}}}), Hex(0xc47078));
-  // The dunes end at a crag over a dark chasm, lit faintly red from far below.
-  FallAway(img, Ridge(200, {{{2, 0.05, 0.2}}, {{1, 0.15, 1.0}}}), Hex(0xe8a890), Hex(0x7a3a5a), Hex(0x2a1226));
-  for (int y = 226; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) img.Blend(x, y, Hex(0x8a2a2a), 0.35 * (y - 225) / (kH - 225.0));
+  // The dunes end at a crag over a chasm of smoke, far crags in it, lit by lava far below.
+  Image chasm = Haze(Hex(0x9a7e9e), Hex(0xf4a46c), 8);
+  for (int i = 0; i < 9; ++i) {
+    const double x = 8 + i * 37 + 9 * std::sin(i * 2.7), h = 18 + 8 * std::sin(i * 1.9 + 0.5);
+    FillPolygon(chasm, {{x - 7, 240}, {x - 2, 240 - h}, {x + 3, 240 - h + 3}, {x + 8, 240}}, Hex(0x9c6884));
+  }
+  Veil(chasm, 216, 239, Hex(0xf8b07a), 0.75, 6);
+  FallAway(img, Ridge(200, {{{2, 0.05, 0.2}}, {{1, 0.15, 1.0}}}), Hex(0xe8a890), Hex(0x6a3450), 4, chasm);
   for (int i = 0; i < 45; ++i) {  // embers
     int x = rng.Int(120, 319), y = rng.Int(40, 190);
     img.Set(x, y, rng.Unit() < 0.5 ? Hex(0xffd070) : Hex(0xff9a5a));
