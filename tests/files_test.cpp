@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "gameplay/gameplay.h"
 #include "platform/common/asset_checks.h"
 #include "platform/common/data_files.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "presentation/presentation.h"
 #include "stagemodel/stage.h"
 #include "tests/support.h"
 
@@ -26,6 +28,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using assetchecks::Verdict;
+
+std::string StageFile(int n) {
+  char path[32];
+  StagePath(n, path, sizeof path);
+  return path;
+}
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
@@ -187,14 +195,15 @@ TEST(DataFiles, HostileAssetsAndStagesLoadAsMissingOnTheHeadlessBackend) {
     SCOPED_TRACE(h.what);
     DataDir data(false);
     const fs::path root(data.path);
-    for (const char* path : {"画像/主人公.bmp", "サウンド/ata_a47.mp3", "stage/stage3.txt"}) {
+    const std::string picture = ImageFilePaths()[0], sound = kSoundPaths[0];
+    for (const std::string& path : {picture, sound, StageFile(3)}) {
       fs::create_directories((root / fs::u8path(path)).parent_path());
       h.make(root / fs::u8path(path));
     }
     HeadlessReset();
     SetDataRoot(data.path.c_str());
-    EXPECT_EQ(LoadImage("画像/主人公.bmp", 0), -1);
-    EXPECT_EQ(LoadSound("サウンド/ata_a47.mp3", 3, -1), -1);
+    EXPECT_EQ(LoadImage(picture.c_str(), 0), -1);
+    EXPECT_EQ(LoadSound(sound.c_str(), 3, -1), -1);
     auto stage = std::make_unique<Stage>();
     stage->header = {7, 8, 9};
     LoadStage(*stage, 3);
@@ -237,7 +246,7 @@ TEST(DataFiles, StageReadingStopsWhenTheGridIsFull) {
   struct Counting {
     int handle;
     int64_t bytes;
-  } counting{OpenDataFile("stage/stage1.txt"), 0};
+  } counting{OpenDataFile(StageFile(1).c_str()), 0};
   ASSERT_GE(counting.handle, 0);
   const StageByteSource source{&counting, [](void* c, char* buffer, int size) {
                                  auto* counted = static_cast<Counting*>(c);
@@ -259,7 +268,7 @@ TEST(DataFiles, ServedFilesStandInForTheDisk) {
   data.WriteStage(2, "1,1,60\n1,\n");
   HeadlessReset();
   SetDataRoot(data.path.c_str());
-  HeadlessServeFile("stage/stage2.txt", "2,1,90\n128,1,\n");
+  HeadlessServeFile(StageFile(2), "2,1,90\n128,1,\n");
   auto stage = std::make_unique<Stage>();
   LoadStage(*stage, 2);
   EXPECT_EQ(stage->header.width, 2);
