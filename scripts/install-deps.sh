@@ -11,6 +11,7 @@ PACKAGES=(
   libfontconfig-dev fontconfig fonts-ipafont-gothic libjpeg-dev
   xvfb xauth x11-utils xdotool imagemagick sox libsox-fmt-mp3 lame libx11-dev
   python3
+  desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -153,6 +153,14 @@ def headless_draws(headless, data, script):
     return [json.loads(line) for line in out.splitlines() if line.startswith('{"frame"')]
 
 
+def check_title_picture(shot, data):
+    """Corners and the bottom edge of the window show the title picture of DATA."""
+    title = Picture.load(os.path.join(data, "画像", "title.jpg"))
+    for x, y in [(8, 8), (600, 20), (8, 440), (600, 440), (320, 460)]:
+        diff = shot.region_difference(title, x, y, x, y, 16, 16)
+        check(diff < 12, "title picture not drawn at (%d, %d): difference %.1f" % (x, y, diff))
+
+
 def case_title(args):
     game = Game(args.game, args.data)
     try:
@@ -160,11 +168,7 @@ def case_title(args):
         check("Width: 640" in geometry and "Height: 480" in geometry,
               "the client area is not 640 x 480:\n" + geometry)
         shot = game.shot()
-        title = Picture.load(os.path.join(args.data, "画像", "title.jpg"))
-        # Corners and the bottom edge show the title picture itself.
-        for x, y in [(8, 8), (600, 20), (8, 440), (600, 440), (320, 460)]:
-            diff = shot.region_difference(title, x, y, x, y, 16, 16)
-            check(diff < 12, "title picture not drawn at (%d, %d): difference %.1f" % (x, y, diff))
+        check_title_picture(shot, args.data)
         before = shot
         game.tap("Right")
         after = poll("the stage number to change",
