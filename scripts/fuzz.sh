@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Builds the stage fuzzer with clang and runs it for a bounded time (default
-# 60 s) from the committed seed corpus. Fails on any crash or sanitizer report.
+# Builds the fuzzers with clang and runs each for a bounded time from the
+# committed seed corpus: the play fuzzer for SECONDS (default 60), the reader
+# fuzzer for half of that. Fails on any crash or sanitizer report.
+# usage: scripts/fuzz.sh [SECONDS] [READER_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+reader_seconds="${2:-$((seconds / 2))}"
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORAKAKE_FUZZ=ON \
   -DSORAKAKE_TESTS=OFF -DSORAKAKE_GAME=OFF -DSORAKAKE_ASSETGEN=OFF >/dev/null
-cmake --build "$build" --target stage_fuzzer -j"$(nproc)" >/dev/null
-work="$build/corpus"
-mkdir -p "$work" "$build/artifacts"
-"$build/fuzz/stage_fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/artifacts/" \
-  -max_len=65536 -timeout=10 "$work" fuzz/corpus 2>&1 | tail -n 25
+cmake --build "$build" --target stage_fuzzer reader_fuzzer -j"$(nproc)" >/dev/null
+mkdir -p "$build/artifacts"
+run() {
+  local target="$1" time="$2"
+  shift 2
+  local work="$build/corpus-$target"
+  mkdir -p "$work"
+  echo "== $target, $time s"
+  "$build/fuzz/$target" -max_total_time="$time" -print_final_stats=1 -artifact_prefix="$build/artifacts/" \
+    -max_len=65536 -timeout=10 "$work" "$@" 2>&1 | tail -n 8
+}
+run stage_fuzzer "$seconds" fuzz/corpus
+if [ "$reader_seconds" -gt 0 ]; then
+  run reader_fuzzer "$reader_seconds" fuzz/corpus fuzz/corpus-headers
+fi

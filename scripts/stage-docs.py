@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes docs/STAGES.md (one line per stage) and the stage gallery
-docs/stages/stageN.png from the stage sources, their compiled files and
-their route scripts.
+"""Writes docs/STAGES.md (one line per stage, with its checkpoints, and the
+notes on the scripted traps) and the stage gallery docs/stages/stageN.png
+from the stage sources, their compiled files and their route scripts.
 
 usage: scripts/stage-docs.py BUILD_DIR
 BUILD_DIR holds sorakake-headless and tools/sorakake-stageview.
@@ -17,7 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 def header(path):
     """name, idea, mechanics and time line of a stage source."""
-    info = {"name": "", "idea": "", "mechanics": "", "time": ""}
+    info = {"name": "", "idea": "", "mechanics": "", "time": "", "triggers": []}
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -29,17 +29,22 @@ def header(path):
             m = re.match(r"#\s*idea:\s*(.*)", line)
             if m:
                 info["idea"] = m.group(1)
+            m = re.match(r"#\s*trigger:\s*(.*)", line)
+            if m:
+                info["triggers"].append(m.group(1))
             m = re.match(r"#\s*(introduces|combines):\s*(.*)", line)
             if m:
                 info["mechanics"] = (m.group(1) + ": " + m.group(2)) if m.group(1) == "combines" else m.group(2)
     return info
 
 
-def route_frames(headless, number):
-    """Play frames until the clear, or None if the route does not clear."""
+def route_run(headless, number):
+    """Play frames until the clear (None if the route does not clear), and the
+    play frame in which the route takes each checkpoint, by (row, col)."""
     keys = os.path.join(ROOT, "stages", "routes", "stage%d.keys" % number)
+    taken = {}
     if not os.path.exists(keys):
-        return None
+        return None, taken
     out = subprocess.run([headless, "--script", keys, "--data", os.path.join(ROOT, "data")],
                          capture_output=True, text=True).stdout
     play = 0
@@ -49,9 +54,41 @@ def route_frames(headless, number):
         frame = json.loads(line)
         if frame["scene"] == 5 and frame["stage"] == number:
             play += 1
+            taken.setdefault((frame["checkpointRow"], frame["checkpointCol"]), play)
             if frame["cleared"] == 1 and frame["lives"] >= 1:
-                return play
-    return None
+                return play, taken
+    return None, taken
+
+
+def checkpoint_cells(compiled):
+    """(row, col) of every checkpoint tile of a compiled stage, in reading order."""
+    with open(compiled) as f:
+        f.readline()
+        cells = []
+        for row, line in enumerate(f):
+            for col, code in enumerate(v for v in line.strip().split(",") if v):
+                if int(code) == 40:
+                    cells.append((row, col))
+    return cells
+
+
+def checkpoints_text(cells, taken, frames, height):
+    """How many checkpoints, and where: the column, and how far into the route it is taken."""
+    if not cells:
+        return "none"
+
+    def when(cell):
+        # A checkpoint taken upside down is saved at its mirrored row.
+        row, col = cell
+        return taken.get((row, col), taken.get((height - 1 - row, col)))
+
+    places = []
+    for row, col in sorted(cells, key=lambda c: when(c) or 1 << 30):
+        if frames and when((row, col)):
+            places.append("col %d (%d %%)" % (col, round(100 * when((row, col)) / frames)))
+        else:
+            places.append("col %d (off the route)" % col)
+    return "%d: %s" % (len(cells), ", ".join(places))
 
 
 def main():
@@ -69,27 +106,42 @@ def main():
         "Every stage is proven clearable: its route script in `stages/routes/` is replayed",
         "to a clear by the tests. Route length is in play frames (60 a second).",
         "",
-        "| # | Name | Idea | Mechanics | Size | Time limit | Route |",
-        "|---|---|---|---|---|---|---|",
+        "| # | Name | Idea | Mechanics | Size | Time limit | Route | Checkpoints |",
+        "|---|---|---|---|---|---|---|---|",
     ]
+    traps = []
     for number in range(1, 61):
         source = os.path.join(ROOT, "stages", "stage%d.map" % number)
         compiled = os.path.join(ROOT, "data", "stage", "stage%d.txt" % number)
         if not os.path.exists(source) or not os.path.exists(compiled):
-            lines.append("| %d | (missing) | | | | | |" % number)
+            lines.append("| %d | (missing) | | | | | | |" % number)
             continue
         info = header(source)
         with open(compiled) as f:
             width, height, time_limit = (int(v) for v in f.readline().strip().split(","))
-        frames = route_frames(headless, number)
-        route = "%d (%.1f s)" % (frames, frames / 60) if frames else "no clear"
-        lines.append("| %d | [%s](stages/stage%d.png) | %s | %s | %d x %d | %d (%d s) | %s |" % (
+        frames, taken = route_run(headless, number)
+        route = "%d (%.1f s, %d %% of the limit)" % (frames, frames / 60, round(100 * frames / time_limit)) \
+            if frames else "no clear"
+        lines.append("| %d | [%s](stages/stage%d.png) | %s | %s | %d x %d | %d (%d s) | %s | %s |" % (
             number, info["name"], number, info["idea"], info["mechanics"], width, height,
-            time_limit, time_limit // 60, route))
+            time_limit, time_limit // 60, route, checkpoints_text(checkpoint_cells(compiled), taken, frames, height)))
+        if info["triggers"]:
+            traps.append((number, info["name"], info["triggers"]))
         if os.path.exists(stageview):
             subprocess.run([stageview, "--data", os.path.join(ROOT, "data"), "--scale", "4",
                             compiled, os.path.join(gallery, "stage%d.png" % number)],
                            capture_output=True)
+    if traps:
+        lines += ["", "## The scripted traps", "",
+                  "Stages 11 to 13 share three traps built into the game: two spikes that grow when",
+                  "the hero stands on a certain column, and a lift. What the player sees before each fires:", ""]
+        for number, name, notes in traps:
+            lines.append("**%d, %s**" % (number, name))
+            lines.append("")
+            lines += ["- " + note for note in notes]
+            lines.append("")
+        while lines[-1] == "":
+            lines.pop()
     with open(os.path.join(ROOT, "docs", "STAGES.md"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
     return 0

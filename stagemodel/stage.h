@@ -45,7 +45,7 @@ constexpr int kStageCount = 60;
 
 // The file of stage n, "stage/stage<n>.txt" relative to the data root, into
 // `out`; returns its length, or 0 for a number outside 1..kStageCount (which
-// has no file).
+// has no file). Used by the stage load and by every tool that names a stage.
 int StagePath(int stageNumber, char* out, size_t size);
 
 // Where the reader takes a stage file's bytes from, a chunk at a time: up to
@@ -54,23 +54,24 @@ struct StageByteSource {
   void* context;
   int (*read)(void* context, char* buffer, int size);
 };
-// Empties the stage, reads the file from `source` and builds the hazard table.
+// Called by the stage load (start and retry): empties the stage, reads the
+// file from `source` and enters every moving apple in the hazard table, in
+// the grid's row-major order.
 // A null source is a file that could not be opened: the grid stays empty and
 // the header keeps its previous values. Reading stops once the grid is full.
 void LoadStageFromSource(Stage& stage, const StageByteSource* source);
-// The same over the bytes of a stage file in memory.
+// The same over the bytes of a stage file in memory (tools, tests, fuzzers).
 void LoadStageFromBytes(Stage& stage, const char* data, size_t size);
-// The empty grid and hazard table that every load starts from.
+// The empty grid and hazard table that every load starts from (and tools' scratch stages).
 void ClearStage(Stage& stage);
-// Walks the whole grid in row-major order and enters every moving apple.
-void BuildHazardTable(Stage& stage);
 
-// Where the player starts: the first start tile in row-major order within the
-// used area; without one, the scan ends one past it (row height, column
-// width), or at 0 for a size below 1.
+// Called by a stage start: where the player starts, the first start tile in
+// row-major order within the used area; without one, the scan ends one past
+// it (row height, column width), or at 0 for a size below 1.
 void FindStartCell(const Stage& stage, int32_t& row, int32_t& col);
 
-// Cell access that treats everything outside the grid as open space.
+// Cell access for every rule that reads a cell a position gives: everything
+// outside the grid is open space.
 inline bool InGrid(int64_t row, int64_t col) {
   return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols;
 }
@@ -81,6 +82,7 @@ void SetCell(StageGrid& grid, int64_t row, int64_t col, int32_t code);
 // The four cells of a 32 x 32 box at (x, y), in the order every rule tests
 // them: top-left, bottom-left, top-right, bottom-right. Division truncates
 // toward zero, so x = 0 also probes column 1 and y = 0 also probes row 1.
+// Used by the solidity probe and the tile interactions, so both always agree.
 struct ProbeCells {
   int64_t row[4];
   int64_t col[4];
@@ -91,16 +93,20 @@ inline int64_t BottomRowOf(int32_t y) { return (static_cast<int64_t>(y) - 1) / k
 inline int64_t LeftColOf(int32_t x) { return x / kTileSize; }
 inline int64_t RightColOf(int32_t x) { return (static_cast<int64_t>(x) - 1) / kTileSize + 1; }
 
-// 1 when the 32 x 32 box at (x, y) overlaps a solid tile or lies partly left
-// of, right of or above the used area; 0 otherwise.
+// Called by player motion for every step it tries: 1 when the 32 x 32 box at
+// (x, y) overlaps a solid tile or lies partly left of, right of or above the
+// used area; 0 otherwise.
 int IsBlocked(const Stage& stage, int32_t x, int32_t y);
 
-// Swaps red and blue blocks between on and off within the used area.
+// Called by the play timers every 240 running frames: swaps red and blue
+// blocks between on and off within the used area.
 void ToggleColorBlocks(Stage& stage);
-// Turns the used rows upside down, swapping the spike directions in the rows
-// it moves, and mirrors the y of every hazard slot.
+// Called by the tile interactions for a flip tile and by a retry from a
+// checkpoint taken upside down: turns the used rows upside down, swapping the
+// spike directions in the rows it moves, and mirrors the y of every hazard slot.
 void FlipStage(Stage& stage);
-// The y that a 32 x 32 box at y takes when the stage is turned upside down.
+// The y that a 32 x 32 box at y takes when the stage is turned upside down
+// (the player's, after a flip).
 int32_t MirrorY(const StageHeader& header, int32_t y);
 
 // Saturating conversion for arithmetic done in 64 bits.

@@ -92,12 +92,20 @@ void ReadStage(Stage& stage, Scanner& s) {
   h.width = ClampTo(width, kGridCols);
   h.height = ClampTo(height, kGridRows);
 
+  int apples = 0;
   for (int32_t row = 0; row < h.height; ++row) {
     for (int32_t col = 0; col < width; ++col) {
       Read r = ReadNumber(s, v);
       if (r == Read::Stuck) return;
       if (r == Read::Ok) {
-        if (col < kGridCols) stage.grid.cells[row * kGridCols + col] = v;
+        if (col < kGridCols) {
+          stage.grid.cells[row * kGridCols + col] = v;
+          // Cells are read in row-major order and every other cell stays
+          // empty, so the apples enter the table in the order of the grid.
+          if (IsMovingApple(v) && apples < kHazardSlots) {
+            stage.hazards.slots[apples++] = {v, col * kTileSize, row * kTileSize, 0};
+          }
+        }
         ReadComma(s);
       }
     }
@@ -127,17 +135,11 @@ void FindStartCell(const Stage& stage, int32_t& row, int32_t& col) {
 }
 
 void ClearStage(Stage& stage) {
-  for (int32_t& cell : stage.grid.cells) cell = TILE_EMPTY;
+  // One row by hand, the others copied from it: a load clears 30000 cells.
+  int32_t* cells = stage.grid.cells;
+  for (int col = 0; col < kGridCols; ++col) cells[col] = TILE_EMPTY;
+  for (int row = 1; row < kGridRows; ++row) std::memcpy(cells + row * kGridCols, cells, sizeof(int32_t) * kGridCols);
   std::memset(&stage.hazards, 0, sizeof stage.hazards);
-}
-
-void BuildHazardTable(Stage& stage) {
-  int next = 0;
-  for (int i = 0; i < kGridCells && next < kHazardSlots; ++i) {
-    int32_t code = stage.grid.cells[i];
-    if (!IsMovingApple(code)) continue;
-    stage.hazards.slots[next++] = {code, (i % kGridCols) * kTileSize, (i / kGridCols) * kTileSize, 0};
-  }
 }
 
 int StagePath(int stageNumber, char* out, size_t size) {
@@ -153,7 +155,6 @@ void LoadStageFromSource(Stage& stage, const StageByteSource* source) {
     scanner.source = source;
     ReadStage(stage, scanner);
   }
-  BuildHazardTable(stage);
 }
 
 void LoadStageFromBytes(Stage& stage, const char* data, size_t size) {
@@ -162,5 +163,4 @@ void LoadStageFromBytes(Stage& stage, const char* data, size_t size) {
   scanner.p = data;
   scanner.end = data + size;
   ReadStage(stage, scanner);
-  BuildHazardTable(stage);
 }

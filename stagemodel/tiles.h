@@ -41,8 +41,9 @@ inline bool IsSolidTile(int32_t code) {
 }
 
 inline bool IsMovingApple(int32_t code) {
-  return code == TILE_DROP_APPLE || code == TILE_RISE_APPLE || code == TILE_DASH_APPLE ||
-         code == TILE_SLOW_DASH_APPLE;
+  // 135 to 139 but 138, in one range test: the grid walks call this a lot.
+  const uint32_t offset = static_cast<uint32_t>(code) - TILE_DROP_APPLE;
+  return offset <= TILE_SLOW_DASH_APPLE - TILE_DROP_APPLE && offset != 3;
 }
 
 // Every code that has a meaning, in code order (for tools and tests).

@@ -46,3 +46,20 @@ constexpr int kViewCols = 20;
 constexpr int kViewRows = 15;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+
+// The fixed traps of stages kFirstTrapStage to kLastTrapStage: standing at
+// exactly x, with y within [yLow, yHigh], writes an up spike into a fixed
+// cell, or carries the player to (toX, toY). At most one rule acts a frame:
+// the first whose x matches.
+constexpr int kFirstTrapStage = 11;
+constexpr int kLastTrapStage = 13;
+struct ScriptedSpike {
+  int32_t x, yLow, yHigh;
+  int32_t row, col;
+};
+struct ScriptedLift {
+  int32_t x, yLow, yHigh;
+  int32_t toX, toY;
+};
+constexpr ScriptedSpike kScriptedSpikes[2] = {{608, 768, 768, 26, 19}, {448, 768, 864, 26, 14}};
+constexpr ScriptedLift kScriptedLift = {704, 960, 992, 1440, 448};

@@ -2,6 +2,9 @@
 // exact shape of its lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "tests/support.h"
 #include "tools/headless/runner.h"
 
@@ -56,6 +59,64 @@ TEST(Runner, RefusesBadArgumentsWithStatusTwoBeforeTheGameStarts) {
   EXPECT_EQ(bad.exitStatus, 2);
   EXPECT_NE(bad.errors.find("line 1"), std::string::npos);
   EXPECT_TRUE(bad.frames.empty());
+}
+
+// Each case once made the runner run on (exit 0), hang, read without end,
+// take the next option as a value, or echo megabytes back.
+TEST(Runner, RefusesHostileArgumentsAndScriptsWithStatusTwo) {
+  DataDir data;
+  data.WriteFile("script.keys", "1\n");
+  const std::string script = data.path + "/script.keys";
+  std::filesystem::create_directories(data.path + "/folder");
+  std::filesystem::create_symlink("/dev/zero", data.path + "/zero.keys");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--script", data.path + "/folder"},
+      {"--script", data.path + "/zero.keys"},
+      {"--script", script, "--watch", "--apples"},
+      {"--script", "--draws"},
+      {"--script", script, "--data", ""},
+      {"--script", script, "--script", script},
+      {"--script", script, "--data", data.path, "--data", data.path},
+      {"--script", script, "--watch"},
+  };
+  for (const auto& extra : cases) {
+    std::vector<std::string> args = {"sorakake-headless"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    CapturedRun run = RunCaptured(RunHeadless, args);
+    std::string shown;
+    for (const std::string& a : extra) shown += a + " ";
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_FALSE(run.err.empty()) << shown;
+  }
+}
+
+TEST(Runner, QuotesOnlyAFewDozenCharactersOfBadInput) {
+  DataDir data;
+  const std::string hugeKey(10 << 20, 'Q');
+  data.WriteFile("script.keys", "1 " + hugeKey + "\n");
+  Trace t = RunTrace(data, "1 " + hugeKey + "\n");
+  EXPECT_EQ(t.exitStatus, 2);
+  EXPECT_LT(t.errors.size(), 400u);
+  CapturedRun run = RunCaptured(RunHeadless, {"sorakake-headless", "--script", data.path + "/script.keys", hugeKey});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_LT(run.err.size(), 600u);
+}
+
+TEST(Runner, ATraceThatCannotBeWrittenEndsWithAFailure) {
+  DataDir data;
+  data.WriteFile("script.keys", "100 Right\n");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (!full) GTEST_SKIP() << "no /dev/full here";
+  std::string path = data.path + "/script.keys";
+  std::vector<std::string> args = {"sorakake-headless", "--script", path};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  std::FILE* err = std::tmpfile();
+  const int status = RunHeadless(static_cast<int>(argv.size()), argv.data(), full, err);
+  std::fclose(full);
+  std::fclose(err);
+  EXPECT_NE(status, 0);
 }
 
 TEST(Runner, PrintsEveryFieldInContractOrder) {

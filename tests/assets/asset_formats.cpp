@@ -116,6 +116,23 @@ void CheckDigitCells(const std::string& dir) {
   }
 }
 
+// A gap in the floor shows the bottom two tile rows of the background: they must be
+// dark, so the gap reads as a drop rather than as lower ground.
+void CheckPitShade(const std::string& dir, const char* name) {
+  const std::string file = std::string("画像/") + name;
+  Pixels px;
+  const Bytes b = Read(dir + "/" + file);
+  if (b.empty() || !(file.ends_with(".jpg") ? ReadJpeg(file, b, px) : ReadBmp(file, b, px)) || px.h < 64) return;
+  uint64_t luma = 0;
+  for (int y = px.h - 64; y < px.h; ++y)
+    for (int x = 0; x < px.w; ++x) {
+      const uint32_t c = px.rgb[size_t(y) * px.w + x];
+      luma += (299 * (c >> 16) + 587 * (c >> 8 & 0xFF) + 114 * (c & 0xFF)) / 1000;
+    }
+  const uint64_t mean = luma / (uint64_t(px.w) * 64);
+  if (mean > 100) Fail(file, "the bottom band is light (mean luma " + std::to_string(mean) + "): a pit would look like ground");
+}
+
 void CheckWav(const std::string& dir, const char* name) {
   const std::string file = std::string("サウンド/") + name;
   const Bytes b = Read(dir + "/" + file);
@@ -181,6 +198,7 @@ int main(int argc, char** argv) {
   };
   for (const auto& i : images) CheckImage(dir, i.name, i.w, i.h, i.black);
   CheckDigitCells(dir);
+  for (const char* back : {"back01.jpg", "back02.jpg", "back03.jpg", "back04.bmp", "back05.jpg"}) CheckPitShade(dir, back);
   for (const char* wav : {"monokaitoubottun.wav", "itemitemkakutokushoutakarabako.wav", "アウト音.wav"}) CheckWav(dir, wav);
   for (const char* mp3 : {"se_zunkoro_retro03.mp3", "se_zunkoro_battle09.mp3", "se_zunkoro_se_drink02.mp3",
                           "se_zunkoro_retro04.mp3", "se_zunkoro_retro16.mp3", "se_zunkoro_retro25.mp3",

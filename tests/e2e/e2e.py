@@ -343,11 +343,18 @@ def main():
     if not os.path.exists(args.game):
         print("the game is not built: " + args.game, file=sys.stderr)
         return 1
+    # A private lock folder: a copy of the game someone is playing on this
+    # machine must not make the test's copy find itself "already running".
+    runtime = tempfile.mkdtemp(prefix="sorakake-e2e-")
+    os.chmod(runtime, 0o700)
+    os.environ["XDG_RUNTIME_DIR"] = runtime
     try:
         CASES[args.case](args)
     except Failure as failure:
         print("FAILED: " + str(failure), file=sys.stderr)
         return 1
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
     print("passed: " + args.case)
     return 0
 

@@ -26,9 +26,7 @@ TraceFrame LastFrame(const fs::path& script, const fs::path& data) {
   char* text = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&text, &size);
-  fs::path cwd = fs::current_path();
   int status = RunHeadless(static_cast<int>(argv.size()), argv.data(), out, stderr);
-  fs::current_path(cwd);
   std::fclose(out);
   std::istringstream lines(std::string(text, size));
   std::free(text);

@@ -1,4 +1,5 @@
 // The five stage backgrounds and the title picture, painted at half size as pixel art.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -76,6 +77,32 @@ void Flowers(Image& img, Rng& rng, int count, double yTop, double yBottom,
   }
 }
 
+// The near ground breaks off at a lit lip along `edge` and falls away beneath it, from
+// `face` into `deep` by the bottom, so a gap in a stage's floor shows a drop, not lower
+// ground. Any ground painted below the edge is covered. `ease` shapes the fall: below 1
+// it darkens soon under the lip, at 1 evenly.
+void FallAway(Image& img, const std::function<double(double)>& edge, Rgb lip, Rgb face, Rgb deep,
+              double ease = 0.5) {
+  double highest = kH;
+  for (int x = 0; x < kW; ++x) highest = std::min(highest, edge(x + 0.5));
+  const int top = int(highest);
+  for (int x = 0; x < kW; ++x) {
+    const int rim = int(edge(x + 0.5));
+    for (int y = std::max(rim, 0); y < kH; ++y) {
+      Rgb c;
+      if (y < rim + 2) {
+        c = lip;
+      } else if (y == rim + 2) {
+        c = Mix(face, deep, 0.5);  // the shadow under the lip
+      } else {
+        const double t = double(y - top) / (kH - 1 - top);
+        c = DitherMix(face, deep, std::pow(t, ease), 7, x, y);
+      }
+      img.Set(x, y, c);
+    }
+  }
+}
+
 Image Finish(const Image& half) {
   Image full = half.Scaled(2);
   LiftDarkest(full, 40);
@@ -97,9 +124,10 @@ Image Meadow(Rng& rng) {
     RoundTree(img, x, 186 + 6 * std::sin(x * 0.031 + 2.0), 7, Hex(0x82c876), Hex(0x68b064),
               Hex(0x9a7456));
   }
-  FillBelow(img, Ridge(200, {{{4, 0.043, 0.5}}, {{2, 0.11, 0.2}}}), Hex(0xaee290));
-  FillBelow(img, Ridge(222, {{{2, 0.05, 1.5}}}), Hex(0xbdeaa0));
-  Flowers(img, rng, 90, 204, 238, {Hex(0xffffff), Hex(0xffe27a), Hex(0xffb0cc)});
+  FillBelow(img, Ridge(190, {{{3, 0.043, 0.5}}, {{2, 0.11, 0.2}}}), Hex(0xaee290));
+  Flowers(img, rng, 90, 190, 196, {Hex(0xffffff), Hex(0xffe27a), Hex(0xffb0cc)});
+  // The meadow ends at a cliff over a hazy valley.
+  FallAway(img, Ridge(196, {{{1.5, 0.043, 0.5}}, {{1, 0.13, 0.2}}}), Hex(0x8cc878), Hex(0x5a8470), Hex(0x1a2630));
   return Finish(img);
 }
 
@@ -129,8 +157,9 @@ Image Forest(Rng& rng) {
   FillBelow(img, Ridge(200, {{{3, 0.04, 2.2}}, {{1.5, 0.13, 0.7}}}), Hex(0xb4d894));
   for (int y = 190; y < 216; ++y)
     for (int x = 0; x < kW; ++x) img.Blend(x, y, Hex(0xf8fbe8), 0.22 * (1 - std::abs(y - 203) / 13.0));
-  FillBelow(img, Ridge(220, {{{2, 0.06, 0.1}}}), Hex(0xc4e2a2));
-  Flowers(img, rng, 60, 206, 238, {Hex(0xffffff), Hex(0xfff0a0), Hex(0xd8f4b0)});
+  Flowers(img, rng, 60, 194, 198, {Hex(0xffffff), Hex(0xfff0a0), Hex(0xd8f4b0)});
+  // The forest floor breaks off into a shaded ravine.
+  FallAway(img, Ridge(198, {{{1.5, 0.05, 1.2}}, {{1, 0.15, 0.3}}}), Hex(0x94c07c), Hex(0x4e7a66), Hex(0x15262a));
   return Finish(img);
 }
 
@@ -154,8 +183,14 @@ Image Sky(Rng& rng) {
   // The sea of clouds below.
   FillBelow(img, Ridge(186, {{{5, 0.09, 0.0}}, {{3, 0.23, 1.0}}}), Hex(0xd6e6fb));
   FillBelow(img, Ridge(194, {{{5, 0.11, 2.0}}, {{3, 0.27, 0.4}}}), Hex(0xf0f6ff));
-  FillBelow(img, Ridge(214, {{{4, 0.08, 1.3}}, {{2, 0.31, 2.1}}}), Hex(0xe0ecfc));
-  FillBelow(img, Ridge(222, {{{4, 0.12, 0.3}}, {{2, 0.29, 1.7}}}), Hex(0xf6faff));
+  // Below the sea of clouds the sky deepens: a long way down.
+  FallAway(img, Ridge(200, {{{2, 0.11, 2.0}}, {{1.5, 0.27, 0.4}}}), Hex(0xe0ecfc), Hex(0x9ec0ee), Hex(0x1c2660), 1.0);
+  // The sea's puffy underside hangs over the drop: a shaded crescent under every puff.
+  for (double lift : {0.0, 2.0})
+    for (int i = 0; i < 36; ++i) {
+      const double x = i * 9.2 + 3 * std::sin(i * 2.1), y = 199 + 2 * std::sin(x * 0.11 + 2.0) - lift;
+      FillCircle(img, x, y, 5.5 + 1.5 * std::sin(i * 1.7), lift > 0 ? Hex(0xe0ecfc) : Hex(0xb4c6ec));
+    }
   for (int i = 0; i < 5; ++i) {  // far birds
     int x = 120 + i * 9 + (i % 2) * 3, y = 40 + (i * 7) % 11;
     img.Set(x - 1, y - 1, Hex(0x5a7ab0)), img.Set(x, y, Hex(0x5a7ab0)), img.Set(x + 1, y - 1, Hex(0x5a7ab0));
@@ -204,17 +239,17 @@ Image Night(Rng& rng) {
     if (rng.Unit() < 0.8) img.FillRect(x + 2, base - h + 2, 2, 2, Hex(0xffd27a));
     if (rng.Unit() < 0.5) img.FillRect(x + w - 4, base - h + 2, 2, 2, Hex(0xffc060));
   }
-  // Moonlit snow in front: light, so the volume texts stay readable on it.
-  FillBelow(img, Ridge(204, {{{4, 0.035, 0.3}}, {{2, 0.09, 1.9}}}), Hex(0x9a9ed4));
-  FillBelow(img, Ridge(212, {{{3, 0.041, 2.3}}, {{1.5, 0.12, 0.9}}}), Hex(0xc4c8ee));
+  // Moonlit snow on the near slope, a few pines on it.
+  FillBelow(img, Ridge(192, {{{3, 0.035, 0.3}}, {{2, 0.09, 1.9}}}), Hex(0x9a9ed4));
   for (int i = 0; i < 6; ++i) {
     double x = 16 + i * 58 + rng.Range(-10, 10);
     double height = rng.Range(20, 28);
-    if (x < 100) continue;  // keep the corner under the volume texts light
-    PineTree(img, x, 214, height, Hex(0x56588e));
+    if (x < 100) continue;  // a clearing on the left
+    PineTree(img, x, 198, height * 0.8, Hex(0x56588e));
   }
-  FillBelow(img, Ridge(224, {{{2, 0.05, 0.8}}}), Hex(0xd6d8f4));
-  for (int i = 0; i < 40; ++i) img.Set(rng.Int(0, kW - 1), rng.Int(226, 239), Hex(0xf4f4ff));
+  // The snowfield ends at a cornice over a dark gorge, with flakes drifting down into it.
+  FallAway(img, Ridge(198, {{{1.5, 0.041, 2.3}}, {{1, 0.12, 0.9}}}), Hex(0xc4c8ee), Hex(0x3c3a78), Hex(0x14122e));
+  for (int i = 0; i < 40; ++i) img.Set(rng.Int(0, kW - 1), rng.Int(206, 239), Hex(0x8e90c8));
   Image full = img.Scaled(2);
   LiftDarkest(full, 24);
   return full;
@@ -247,8 +282,10 @@ Image Volcano(Rng& rng) {
     FillCircle(img, 229 - t * 50 + 5 * std::sin(i * 1.3), 92 - t * 44, 6 + t * 10, Hex(0xb07a9a), 0.55 - t * 0.3);
   }
   FillBelow(img, Ridge(196, {{{6, 0.03, 0.8}}, {{3, 0.07, 2.0}}}), Hex(0xc47078));
-  FillBelow(img, Ridge(212, {{{3, 0.05, 0.2}}, {{1.5, 0.15, 1.0}}}), Hex(0xe8a890));
-  FillBelow(img, Ridge(224, {{{2, 0.045, 1.9}}}), Hex(0xf4c6a0));
+  // The dunes end at a crag over a dark chasm, lit faintly red from far below.
+  FallAway(img, Ridge(200, {{{2, 0.05, 0.2}}, {{1, 0.15, 1.0}}}), Hex(0xe8a890), Hex(0x7a3a5a), Hex(0x2a1226));
+  for (int y = 226; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) img.Blend(x, y, Hex(0x8a2a2a), 0.35 * (y - 225) / (kH - 225.0));
   for (int i = 0; i < 45; ++i) {  // embers
     int x = rng.Int(120, 319), y = rng.Int(40, 190);
     img.Set(x, y, rng.Unit() < 0.5 ? Hex(0xffd070) : Hex(0xff9a5a));

@@ -1,4 +1,4 @@
-// Painting primitives and the BMP/JPEG writers of the asset generator.
+// Painting primitives and the BMP/JPEG/PNG writers of the asset generator.
 #include "image.hpp"
 
 #include <jpeglib.h>
@@ -192,6 +192,75 @@ void WriteJpeg(const Image& img, const std::string& path, int quality) {
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
+}
+
+namespace {
+void PutBe32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+}
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  PutBe32(png, uint32_t(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBe32(png, Crc32(&png[start], png.size() - start));
+}
+
+// A zlib stream of stored deflate blocks.
+std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(raw.size() - at, 65535);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    Put16(z, uint32_t(n)), Put16(z, uint32_t(~n & 0xFFFF));
+    z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
+  PutBe32(z, b << 16 | a);
+  return z;
+}
+}  // namespace
+
+void WritePng(const Image& img, const std::string& path) {
+  // See-through first, so the transparency chunk is one byte long.
+  std::vector<Rgb> colours = {kClear};
+  std::vector<uint8_t> raw;
+  raw.reserve(size_t(img.w + 1) * img.h);
+  for (int y = 0; y < img.h; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < img.w; ++x) {
+      const Rgb c = img.Get(x, y);
+      size_t i = size_t(std::find(colours.begin(), colours.end(), c) - colours.begin());
+      if (i == colours.size()) colours.push_back(c);
+      if (i > 255) throw std::runtime_error(path + ": more than 256 colours");
+      raw.push_back(uint8_t(i));
+    }
+  }
+  std::vector<uint8_t> header, palette;
+  PutBe32(header, uint32_t(img.w)), PutBe32(header, uint32_t(img.h));
+  header.insert(header.end(), {8, 3, 0, 0, 0});  // 8-bit indices, deflate, no interlace
+  for (Rgb c : colours) palette.insert(palette.end(), {c.r, c.g, c.b});
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "PLTE", palette);
+  PutChunk(png, "tRNS", {0});
+  PutChunk(png, "IDAT", StoredZlib(raw));
+  PutChunk(png, "IEND", {});
+  File out(path, "wb");
+  if (std::fwrite(png.data(), 1, png.size(), out.f) != png.size()) throw std::runtime_error("write " + path);
 }
 
 Image ReadJpeg(const std::string& path) {

@@ -1,4 +1,4 @@
-// RGB pictures, the painting primitives used on them, and the BMP/JPEG writers.
+// RGB pictures, the painting primitives used on them, and the BMP/JPEG/PNG writers.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -69,6 +69,10 @@ bool HasExactBlack(const Image& img);
 
 void WriteBmp(const Image& img, const std::string& path);
 void WriteJpeg(const Image& img, const std::string& path, int quality);
+// An indexed PNG whose exact-black pixels are fully transparent, as the game shows them;
+// at most 256 colours. Its deflate blocks are stored, not compressed: the same pixels
+// always give the same bytes, with no compressor version to depend on.
+void WritePng(const Image& img, const std::string& path);
 Image ReadJpeg(const std::string& path);
 
 }  // namespace assetgen

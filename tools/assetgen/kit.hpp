@@ -29,5 +29,6 @@ inline constexpr int kPixel = 2;
 
 void MakePictures(const Kit& kit, const std::string& imageDir);
 void MakeBackgrounds(const Kit& kit, const std::string& imageDir);
+void MakeIcons(const Kit& kit, const std::string& iconDir);
 
 }  // namespace assetgen

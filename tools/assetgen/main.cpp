@@ -1,4 +1,5 @@
-// Entry point: writes every picture and sound of Sorakake into a data folder.
+// Entry point: writes every picture and sound of Sorakake into a data folder, and the
+// icons for desktop packages into a folder of their own when one is named.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,12 +9,13 @@
 #include "sounds.hpp"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR [SOURCE_DIR]\n", argv[0]);
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR [SOURCE_DIR [ICON_DIR]]\n", argv[0]);
     return 2;
   }
   const std::string out = argv[1];
-  const std::string src = argc == 3 ? argv[2] : ASSETGEN_SOURCE_DIR;
+  const std::string src = argc >= 3 ? argv[2] : ASSETGEN_SOURCE_DIR;
+  const std::string icons = argc == 4 ? argv[3] : "";
   try {
     const std::string images = out + "/画像", sounds = out + "/サウンド";
     std::filesystem::create_directories(images);
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
     assetgen::MakePictures(kit, images);
     assetgen::MakeBackgrounds(kit, images);
     assetgen::MakeSounds(src, sounds);
+    if (!icons.empty()) {
+      std::filesystem::create_directories(icons);
+      assetgen::MakeIcons(kit, icons);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sorakake-assetgen: %s\n", e.what());
     return 1;

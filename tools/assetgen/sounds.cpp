@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "audio_out.hpp"
+#include "loudness.hpp"
 #include "song.hpp"
 #include "sounds.hpp"
 #include "synth.hpp"
@@ -12,8 +13,13 @@ namespace assetgen {
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958647692;
-// Effects peak just under full scale; MP3 coding can overshoot a little, so those sit lower.
+// Effects are matched by loudness, not by peak, so a long held beep is not louder than a
+// short chirp. The beeps that repeat (the timer and the warning) sit a little under the
+// rest so they do not tire; every song loops at one level, under the effects.
+constexpr double kEffectLufs = -14.0, kRepeatedBeepLufs = -16.0, kMusicLufs = -16.0;
+// No sample passes these; MP3 coding can overshoot a little, so those sit lower.
 constexpr double kWavPeak = 0.89, kMp3Peak = 0.87;
+constexpr int kKbps = 96;
 
 // A tone whose pitch follows freq(t); mixed in at `start` seconds, growing the wave as needed.
 void Tone(Wave& w, double start, double seconds, Shape shape, double duty,
@@ -137,16 +143,38 @@ Wave Warning() {
   return w;
 }
 
-Wave Mastered(Wave w, double peak) {
-  Normalize(w, peak);
-  return w;
+// Sets the loudness to `lufs`, limiting the peaks that would then pass the ceiling
+// (limiting takes a little loudness away, so it is measured again).
+void Level(Wave& w, double lufs, double ceiling) {
+  for (int pass = 0; pass < 3; ++pass) {
+    Amplify(w, lufs - Loudness(w));
+    if (Peak(w) <= ceiling) return;
+    Limit(w, ceiling);
+  }
+}
+
+void WriteLeveledWav(Wave w, double lufs, const std::string& path) {
+  Level(w, lufs, kWavPeak);
+  WriteWav(w, path);
+}
+
+// The encoder drops the highest harmonics, so what a player decodes is measured, and
+// the difference made up once.
+void WriteLeveledMp3(const Wave& w, double lufs, const std::string& path) {
+  Wave leveled = w;
+  Level(leveled, lufs, kMp3Peak);
+  WriteMp3(leveled, path, kKbps);
+  const double miss = lufs - Loudness(DecodeMp3(path));
+  if (std::abs(miss) < 0.05) return;
+  leveled = w;
+  Level(leveled, lufs + miss, kMp3Peak);
+  WriteMp3(leveled, path, kKbps);
 }
 
 // Gapless players loop the wave seamlessly apart from a short dip; players that keep
 // the MP3 encoder delay and padding meet silence there, so both ends are faded to avoid
 // a click (the fade-out is longer because MP3 smears the last frame into the padding).
-Wave MasteredLoop(Wave w) {
-  Normalize(w, kMp3Peak);
+Wave FadedLoop(Wave w) {
   FadeEnds(w, 0.003, 0.015);
   return w;
 }
@@ -155,20 +183,20 @@ Wave MasteredLoop(Wave w) {
 
 void MakeSounds(const std::string& src, const std::string& dir) {
   const std::string music = src + "/music/";
-  WriteMp3(Mastered(Jump(), kMp3Peak), dir + "/se_zunkoro_retro03.mp3", 96);
-  WriteMp3(Mastered(Damage(), kMp3Peak), dir + "/se_zunkoro_battle09.mp3", 96);
-  WriteMp3(Mastered(LifeUp(), kMp3Peak), dir + "/se_zunkoro_se_drink02.mp3", 96);
-  WriteMp3(Mastered(DoubleJump(), kMp3Peak), dir + "/se_zunkoro_retro04.mp3", 96);
-  WriteMp3(Mastered(Checkpoint(), kMp3Peak), dir + "/se_zunkoro_retro16.mp3", 96);
-  WriteMp3(Mastered(HiddenBlock(), kMp3Peak), dir + "/se_zunkoro_retro25.mp3", 96);
-  WriteWav(Mastered(TimerBeep(), kWavPeak), dir + "/monokaitoubottun.wav");
-  WriteMp3(Mastered(Byuin(), kMp3Peak), dir + "/se_byuin.mp3", 96);
-  WriteWav(Mastered(Coin(), kWavPeak), dir + "/itemitemkakutokushoutakarabako.wav");
-  WriteMp3(Mastered(RenderSong(music + "fanfare.txt", false), kMp3Peak), dir + "/muci_fan_01.mp3", 96);
-  WriteMp3(Mastered(RenderSong(music + "death.txt", false), kMp3Peak), dir + "/muci_bara_07.mp3", 96);
-  WriteMp3(Mastered(RenderSong(music + "retry.txt", false), kMp3Peak), dir + "/ata_a47.mp3", 96);
-  WriteWav(Mastered(Out(), kWavPeak), dir + "/アウト音.wav");
-  WriteMp3(Mastered(Warning(), kMp3Peak), dir + "/se_zunkoro_system41.mp3", 96);
+  WriteLeveledMp3(Jump(), kEffectLufs, dir + "/se_zunkoro_retro03.mp3");
+  WriteLeveledMp3(Damage(), kEffectLufs, dir + "/se_zunkoro_battle09.mp3");
+  WriteLeveledMp3(LifeUp(), kEffectLufs, dir + "/se_zunkoro_se_drink02.mp3");
+  WriteLeveledMp3(DoubleJump(), kEffectLufs, dir + "/se_zunkoro_retro04.mp3");
+  WriteLeveledMp3(Checkpoint(), kEffectLufs, dir + "/se_zunkoro_retro16.mp3");
+  WriteLeveledMp3(HiddenBlock(), kEffectLufs, dir + "/se_zunkoro_retro25.mp3");
+  WriteLeveledWav(TimerBeep(), kRepeatedBeepLufs, dir + "/monokaitoubottun.wav");
+  WriteLeveledMp3(Byuin(), kEffectLufs, dir + "/se_byuin.mp3");
+  WriteLeveledWav(Coin(), kEffectLufs, dir + "/itemitemkakutokushoutakarabako.wav");
+  WriteLeveledMp3(RenderSong(music + "fanfare.txt", false), kEffectLufs, dir + "/muci_fan_01.mp3");
+  WriteLeveledMp3(RenderSong(music + "death.txt", false), kEffectLufs, dir + "/muci_bara_07.mp3");
+  WriteLeveledMp3(RenderSong(music + "retry.txt", false), kEffectLufs, dir + "/ata_a47.mp3");
+  WriteLeveledWav(Out(), kEffectLufs, dir + "/アウト音.wav");
+  WriteLeveledMp3(Warning(), kRepeatedBeepLufs, dir + "/se_zunkoro_system41.mp3");
   const struct {
     const char* source;
     const char* file;
@@ -180,7 +208,8 @@ void MakeSounds(const std::string& src, const std::string& dir) {
       {"adventurer.txt", "hageshii04-061222-boukensyanotabidachi-mp3.mp3"},
       {"giant_bug.txt", "hageshii42-110921-wakuseinodekaimushi-mp3.mp3"},
   };
-  for (const auto& s : songs) WriteMp3(MasteredLoop(RenderSong(music + s.source, true)), dir + "/" + s.file, 96);
+  for (const auto& s : songs)
+    WriteLeveledMp3(FadedLoop(RenderSong(music + s.source, true)), kMusicLufs, dir + "/" + s.file);
 }
 
 }  // namespace assetgen

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace assetgen {
 
@@ -114,12 +115,34 @@ void AddEcho(Wave& w, double delay, double feedback, int repeats, bool wrap) {
   }
 }
 
-void Normalize(Wave& w, double peak) {
-  float top = 0;
-  for (float s : w) top = std::max(top, std::abs(s));
-  if (top <= 0) return;
-  const float k = float(peak / top);
+void Amplify(Wave& w, double db) {
+  const float k = float(std::pow(10.0, db / 20.0));
   for (float& s : w) s *= k;
+}
+
+void Limit(Wave& w, double ceiling) {
+  const size_t n = w.size(), reach = kRate / 200;
+  std::vector<double> need(n);
+  for (size_t i = 0; i < n; ++i) need[i] = std::abs(w[i]) > ceiling ? ceiling / std::abs(w[i]) : 1.0;
+  // The lowest need within reach of each sample (a sliding minimum), then averaged over
+  // the same reach: every sample near a peak is at or below that peak's need, so the
+  // smoothed gain still holds the peak under the ceiling while it ramps in and out.
+  std::vector<double> lowest(n);
+  std::deque<size_t> window;  // indices whose needs rise from front to back
+  for (size_t i = 0, next = 0; i < n; ++i) {
+    for (; next < n && next <= i + reach; ++next) {
+      while (!window.empty() && need[window.back()] >= need[next]) window.pop_back();
+      window.push_back(next);
+    }
+    while (window.front() + reach < i) window.pop_front();
+    lowest[i] = need[window.front()];
+  }
+  std::vector<double> sum(n + 1, 0.0);
+  for (size_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + lowest[i];
+  for (size_t i = 0; i < n; ++i) {
+    const size_t lo = i > reach ? i - reach : 0, hi = std::min(n, i + reach + 1);
+    w[i] = float(w[i] * std::min(1.0, (sum[hi] - sum[lo]) / double(hi - lo)));
+  }
 }
 
 void FadeEnds(Wave& w, double inSeconds, double outSeconds) {

@@ -53,8 +53,11 @@ void AddNote(Wave& out, long start, double gate, double semitone, double velocit
 // Echo in place: each repeat `delay` seconds later and `feedback` times as loud.
 void AddEcho(Wave& w, double delay, double feedback, int repeats, bool wrap);
 
-// Scales so the highest peak sits at `peak` of full scale.
-void Normalize(Wave& w, double peak);
+// Changes the level by `db` decibels.
+void Amplify(Wave& w, double db);
+// Turns the gain down for a few milliseconds around every sample beyond `ceiling`, just
+// enough that none passes it, instead of clipping.
+void Limit(Wave& w, double ceiling);
 // Linear fades of the first and last samples.
 void FadeEnds(Wave& w, double inSeconds, double outSeconds);
 
