@@ -5,13 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh lintian file
 
-for icon in packaging/icons/sorakake-{32,64,128,256}.png packaging/icons/sorakake.svg; do
-  if [ ! -f "$icon" ]; then
-    echo "package.sh: $icon is missing; the asset generator makes it (tools/assetgen/regenerate.sh)" >&2
-    exit 1
-  fi
-done
-
 # Built as Debian builds its own packages: every hardening flag, /usr/games.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"

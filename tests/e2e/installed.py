@@ -54,10 +54,13 @@ def case_files(cmake, build, source, tmp):
     manual = os.path.join(prefix, "share", "man", "man6", "sorakake.6.gz")
     for path in (desktop, metainfo, manual):
         check(os.path.isfile(path), "not installed: " + os.path.relpath(path, prefix))
+    # The theme finds an icon by its folder, so a picture of another size is a wrong icon.
     for size in ("32", "64", "128", "256"):
-        if os.path.exists(os.path.join(source, "packaging", "icons", "sorakake-%s.png" % size)):
-            icon = os.path.join(prefix, "share", "icons", "hicolor", "%sx%s" % (size, size), "apps", APP_ID + ".png")
-            check(os.path.isfile(icon), "no %s px icon" % size)
+        icon = os.path.join(prefix, "share", "icons", "hicolor", "%sx%s" % (size, size), "apps", APP_ID + ".png")
+        got = run("identify", "-format", "%m %w %h", icon).stdout
+        check(got == "PNG %s %s" % (size, size), "the %s px icon is %r" % (size, got))
+    svg = os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps", APP_ID + ".svg")
+    check(run("identify", svg).returncode == 0, "the scalable icon is not a picture")
 
     result = run("desktop-file-validate", desktop)
     check(result.returncode == 0 and not result.stdout.strip(), "desktop entry:\n" + result.stdout + result.stderr)
