@@ -59,7 +59,10 @@ class Game:
         poll("the first frame", lambda: self.shot().mean() > 10, timeout=10)
 
     def find_window(self):
-        check(self.process.poll() is None, "the game ended before opening its window")
+        if self.process.poll() is not None:
+            # "already running" here means another copy holds the per-user lock.
+            said = self.process.stderr.read().decode(errors="replace").strip()[-400:]
+            raise Failure("the game ended before opening its window: " + said)
         # The UTF-8 caption lives in _NET_WM_NAME; xdotool matches only the
         # legacy name, so narrow down by the ASCII part and compare exactly.
         for window in run("xdotool", "search", "--name", "Sorakake").stdout.split():

@@ -15,6 +15,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import Failure, Game, check, check_title_picture, run  # noqa: E402
@@ -60,7 +61,12 @@ def case_files(cmake, build, source, tmp):
         got = run("identify", "-format", "%m %w %h", icon).stdout
         check(got == "PNG %s %s" % (size, size), "the %s px icon is %r" % (size, got))
     svg = os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps", APP_ID + ".svg")
-    check(run("identify", svg).returncode == 0, "the scalable icon is not a picture")
+    try:
+        root = ElementTree.parse(svg).getroot()
+    except ElementTree.ParseError as error:
+        raise Failure("the scalable icon is not XML: %s" % error)
+    check(root.tag == "{http://www.w3.org/2000/svg}svg" and root.get("viewBox"),
+          "the scalable icon is not an SVG picture with a viewBox")
 
     result = run("desktop-file-validate", desktop)
     check(result.returncode == 0 and not result.stdout.strip(), "desktop entry:\n" + result.stdout + result.stderr)
