@@ -1,10 +1,21 @@
-// The game's entry point.
+// The game's entry point: chooses where the files and the log are, then runs
+// the scene loop.
 #include <memory>
 
 #include "app/app.h"
+#include "app/data_folder.h"
+#include "platform/platform.h"
 
 int main() {
+  const FolderChoice folders = ChooseFolders(ProbeStartFacts());
+  if (!folders.logFolder.empty()) {
+    MakeFolders(folders.logFolder);
+    SetLogFolder(folders.logFolder.c_str());
+  }
   auto game = std::make_unique<Game>();
   ResetGame(*game);
-  return StartGame(*game);
+  StartUp(*game, folders.dataRoot.c_str());
+  while (RunScenePass(*game)) {
+  }
+  return ShutDown(*game);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, playing and testing Sorakake needs on Debian 12.
 # Skips packages that are already installed, so a second run is quick.
+# Packages named as arguments are installed too (scripts/package.sh adds its own).
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +12,8 @@ PACKAGES=(
   libfontconfig-dev fontconfig fonts-ipafont-gothic libjpeg-dev
   xvfb xauth x11-utils xdotool imagemagick sox libsox-fmt-mp3 lame libx11-dev
   python3
+  desktop-file-utils appstream man-db
+  "$@"
 )
 
 missing=()

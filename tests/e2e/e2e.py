@@ -59,7 +59,10 @@ class Game:
         poll("the first frame", lambda: self.shot().mean() > 10, timeout=10)
 
     def find_window(self):
-        check(self.process.poll() is None, "the game ended before opening its window")
+        if self.process.poll() is not None:
+            # "already running" here means another copy holds the per-user lock.
+            said = self.process.stderr.read().decode(errors="replace").strip()[-400:]
+            raise Failure("the game ended before opening its window: " + said)
         # The UTF-8 caption lives in _NET_WM_NAME; xdotool matches only the
         # legacy name, so narrow down by the ASCII part and compare exactly.
         for window in run("xdotool", "search", "--name", "Sorakake").stdout.split():
@@ -153,6 +156,14 @@ def headless_draws(headless, data, script):
     return [json.loads(line) for line in out.splitlines() if line.startswith('{"frame"')]
 
 
+def check_title_picture(shot, data):
+    """Corners and the bottom edge of the window show the title picture of DATA."""
+    title = Picture.load(os.path.join(data, "画像", "title.jpg"))
+    for x, y in [(8, 8), (600, 20), (8, 440), (600, 440), (320, 460)]:
+        diff = shot.region_difference(title, x, y, x, y, 16, 16)
+        check(diff < 12, "title picture not drawn at (%d, %d): difference %.1f" % (x, y, diff))
+
+
 def case_title(args):
     game = Game(args.game, args.data)
     try:
@@ -160,11 +171,7 @@ def case_title(args):
         check("Width: 640" in geometry and "Height: 480" in geometry,
               "the client area is not 640 x 480:\n" + geometry)
         shot = game.shot()
-        title = Picture.load(os.path.join(args.data, "画像", "title.jpg"))
-        # Corners and the bottom edge show the title picture itself.
-        for x, y in [(8, 8), (600, 20), (8, 440), (600, 440), (320, 460)]:
-            diff = shot.region_difference(title, x, y, x, y, 16, 16)
-            check(diff < 12, "title picture not drawn at (%d, %d): difference %.1f" % (x, y, diff))
+        check_title_picture(shot, args.data)
         before = shot
         game.tap("Right")
         after = poll("the stage number to change",
