@@ -20,9 +20,9 @@ void StartUp(Game& game, const char* dataRoot);
 bool RunScenePass(Game& game);
 // After the last pass: closes the library. Returns the program's status, 0.
 int ShutDown(Game& game);
-// The whole program on the working folder: StartUp, passes until the
-// window closes, ShutDown. Returns 0.
-int StartGame(Game& game);
+// The whole program: StartUp, passes until the window closes, ShutDown.
+// Returns 0.
+int StartGame(Game& game, const char* dataRoot);
 
 // Start-up: every image and sound into the asset handles, in the fixed order.
 void LoadAssets(GameAssets& assets);

@@ -14,8 +14,5 @@ int main() {
   }
   auto game = std::make_unique<Game>();
   ResetGame(*game);
-  StartUp(*game, folders.dataRoot.c_str());
-  while (RunScenePass(*game)) {
-  }
-  return ShutDown(*game);
+  return StartGame(*game, folders.dataRoot.c_str());
 }

@@ -84,8 +84,8 @@ int ShutDown(Game&) {
   return 0;
 }
 
-int StartGame(Game& game) {
-  StartUp(game, ".");
+int StartGame(Game& game, const char* dataRoot) {
+  StartUp(game, dataRoot);
   while (RunScenePass(game)) {
   }
   return ShutDown(game);
