@@ -130,6 +130,11 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     with tempfile.TemporaryDirectory(prefix="sorakake-install-") as tmp:
+        # A private lock folder, as in e2e.py: another copy of the game on
+        # this machine must not make this one "already running".
+        runtime = os.path.join(tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
         try:
             if args[0] == "files":
                 case_files(args[1], args[2], args[3], tmp)
