@@ -298,18 +298,23 @@ void ToggleFullScreen() {
   if (!g.fullScreen) {
     SDL_GetWindowPosition(g.window, &g.windowedPlace.x, &g.windowedPlace.y);
     SDL_GetWindowSize(g.window, &g.windowedPlace.w, &g.windowedPlace.h);
+    // Without a window manager X leaves the request for full screen unheard:
+    // the window covers the screen by itself first.
+    SDL_Rect screen;
+    const int display = SDL_GetWindowDisplayIndex(g.window);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0) {
+      SDL_SetWindowBordered(g.window, SDL_FALSE);
+      SDL_SetWindowPosition(g.window, screen.x, screen.y);
+      SDL_SetWindowSize(g.window, screen.w, screen.h);
+    }
     if (SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       Log("cannot go full screen: %s", SDL_GetError());
-      return;
     }
     g.fullScreen = true;
   } else {
-    if (SDL_SetWindowFullscreen(g.window, 0) != 0) {
-      Log("cannot leave full screen: %s", SDL_GetError());
-      return;
-    }
+    if (SDL_SetWindowFullscreen(g.window, 0) != 0) Log("cannot leave full screen: %s", SDL_GetError());
     g.fullScreen = false;
-    // Without a window manager the window would keep the screen's size.
+    SDL_SetWindowBordered(g.window, SDL_TRUE);
     SDL_SetWindowSize(g.window, g.windowedPlace.w, g.windowedPlace.h);
     SDL_SetWindowPosition(g.window, g.windowedPlace.x, g.windowedPlace.y);
   }
