@@ -61,7 +61,9 @@ class Game:
         poll("the first frame", lambda: self.shot().mean() > 10, timeout=10)
 
     def find_window(self):
-        check(self.process.poll() is None, "the game ended before opening its window")
+        if self.process.poll() is not None:
+            out, err = self.process.communicate()
+            raise Failure("the game ended before opening its window:\n" + (out + err).decode(errors="replace"))
         # The UTF-8 caption lives in _NET_WM_NAME; xdotool matches only the
         # legacy name, so narrow down by the ASCII part and compare exactly.
         for window in run("xdotool", "search", "--name", "Sorakake").stdout.split():
@@ -470,11 +472,15 @@ def main():
     if not os.path.exists(args.game):
         print("the game is not built: " + args.game, file=sys.stderr)
         return 1
-    try:
-        CASES[args.case](args)
-    except Failure as failure:
-        print("FAILED: " + str(failure), file=sys.stderr)
-        return 1
+    # The instance lock goes to a folder of this run's own: a game that another
+    # checkout on this machine is testing must not look like a first copy.
+    with tempfile.TemporaryDirectory() as runtime:
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        try:
+            CASES[args.case](args)
+        except Failure as failure:
+            print("FAILED: " + str(failure), file=sys.stderr)
+            return 1
     print("passed: " + args.case)
     return 0
 
