@@ -65,7 +65,8 @@ int StartSound(int handle, int mode, int fromTop);
 int StopSound(int handle);                   // stops every copy
 
 // Once per frame, at the head of the frame: byte k is 1 while the key with
-// DirectInput scan code k is down.
+// DirectInput scan code k is down (a gamepad's buttons count as the keys they
+// stand for).
 int ReadKeyboard(uint8_t keys[256]);
 // Once per frame, after ReadKeyboard. 0 normally; -1 once the window is gone.
 // While the window is inactive it waits until it is active again.
