@@ -9,38 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/sdl_renderer.h"
+
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
 void Stop(int) { g_stop = 1; }
-
-// The same test as the game's backend: GL that rasterises on the CPU is passed over.
-bool GlDrawsOnTheCpu() {
-  if (!SDL_GL_GetCurrentContext()) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!getString) return false;
-  const auto* name = reinterpret_cast<const char*>(getString(0x1F01));
-  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
-                  std::strstr(name, "Software Rasterizer") || std::strstr(name, "SWR"));
-}
-
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-  const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE,
-                          SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE, SDL_RENDERER_SOFTWARE};
-  for (Uint32 flags : tries) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
-    if (!renderer) continue;
-    if ((flags & SDL_RENDERER_ACCELERATED) && GlDrawsOnTheCpu()) {
-      SDL_DestroyRenderer(renderer);
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      continue;
-    }
-    return renderer;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -55,7 +30,8 @@ int main(int argc, char** argv) {
   SDL_Window* window =
       SDL_CreateWindow("Sorakake bare window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? CreateRenderer(window) : nullptr;
+  // The game's own renderer choice: GL, unless it draws on the CPU.
+  SDL_Renderer* renderer = window ? sdlrenderer::CreateRenderer(window).renderer : nullptr;
   if (!renderer) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     SDL_Quit();

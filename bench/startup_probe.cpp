@@ -143,6 +143,16 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc) {
   return Timed(t.sounds, Real<Mix_Chunk* (*)(SDL_RWops*, int)>("Mix_LoadWAV_RW"), src, freesrc);
 }
 
+// The stage music is opened and tried by mpg123 itself (the handle is opaque here).
+int mpg123_open_handle(void* decoder, void* source) {
+  return Timed(t.sounds, Real<int (*)(void*, void*)>("mpg123_open_handle"), decoder, source);
+}
+
+int mpg123_getformat(void* decoder, long* rate, int* channels, int* encoding) {
+  return Timed(t.sounds, Real<int (*)(void*, long*, int*, int*)>("mpg123_getformat"), decoder, rate, channels,
+               encoding);
+}
+
 void SDL_RenderPresent(SDL_Renderer* renderer) {
   Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(renderer);
   if (t.presented) return;

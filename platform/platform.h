@@ -42,7 +42,11 @@ int LoadImage(const char* path, int flags);  // BMP or JPEG; handle or -1
 // when the file cannot be loaded (then every handle is -1).
 int LoadImageStrip(const char* path, int count, int across, int down, int w,
                    int h, int* handles, int flags);
-int LoadSound(const char* path, int copies, int flags);  // MP3 or WAV; handle or -1
+// MP3 or WAV; handle or -1. `flags` kLoadAsMusic marks the stage music: it
+// is decoded while it plays instead of whole at load, and has one copy (a
+// start while it plays starts it over). Any other value loads an effect.
+constexpr int kLoadAsMusic = 1;
+int LoadSound(const char* path, int copies, int flags);
 
 // Stage files, read whole by a stage start and a retry, under the same rules as
 // the assets. OpenDataFile gives a handle or -1 (missing or refused);
@@ -61,7 +65,8 @@ int StartSound(int handle, int mode, int fromTop);
 int StopSound(int handle);                   // stops every copy
 
 // Once per frame, at the head of the frame: byte k is 1 while the key with
-// DirectInput scan code k is down.
+// DirectInput scan code k is down (a gamepad's buttons count as the keys they
+// stand for).
 int ReadKeyboard(uint8_t keys[256]);
 // Once per frame, after ReadKeyboard. 0 normally; -1 once the window is gone.
 // While the window is inactive it waits until it is active again.

@@ -38,7 +38,10 @@ int32_t GameAssets::* const kEffectFields[kEffectSoundCount] = {
 
 void LoadSounds(GameAssets& assets) {
   for (int i = 0; i < kEffectSoundCount; ++i) assets.*kEffectFields[i] = LoadSound(kSoundPaths[i], 3, -1);
-  for (int i = 0; i < kMusicCount; ++i) assets.music[i] = LoadSound(kSoundPaths[kEffectSoundCount + i], 3, -1);
+  // The music is played while it is decoded; effects are decoded whole at load.
+  for (int i = 0; i < kMusicCount; ++i) {
+    assets.music[i] = LoadSound(kSoundPaths[kEffectSoundCount + i], 3, kLoadAsMusic);
+  }
 }
 
 void EffectSounds(const GameAssets& assets, int32_t out[kEffectSoundCount]) {

@@ -1,4 +1,5 @@
-// Arithmetic of the SDL backend that needs no SDL: key codes, volume, pacing, geometry.
+// Arithmetic of the SDL backend that needs no SDL: key codes, the keyboard and
+// gamepad snapshot, volume, pacing and its display judgement, geometry.
 #include "platform/sdl/sdl_pure.h"
 
 #include <algorithm>
@@ -103,6 +104,46 @@ int DirectInputScanCode(int sdlScancode) {
   return kKeyTable[sdlScancode];
 }
 
+void SeeQueuedPresses(uint8_t keys[256], const QueuedKey* queued, int count) {
+  if (!keys || !queued) return;
+  for (int i = 0; i < count; ++i) {
+    const QueuedKey& key = queued[i];
+    if (key.down && !key.repeat && key.code > 0 && key.code < 256) keys[key.code] = 1;
+  }
+}
+
+namespace {
+
+constexpr uint8_t kKeyUp = 0xC8, kKeyDown = 0xD0, kKeyLeft = 0xCB, kKeyRight = 0xCD;
+
+// By SDL_GameControllerButton number: A, B, X, Y, Back, Guide, Start, the
+// stick clicks, the shoulders, then the D-pad up, down, left, right.
+constexpr int kPadButtonKeys[] = {
+    kKeyUp, -1, 0x13 /* R */, -1, 0x22 /* G */, -1, 0x1C /* Enter */, -1, -1, -1, -1,
+    kKeyUp, kKeyDown, kKeyLeft, kKeyRight,
+};
+
+}  // namespace
+
+int PadButtonKey(int sdlButton) {
+  constexpr int kButtons = static_cast<int>(sizeof kPadButtonKeys / sizeof kPadButtonKeys[0]);
+  return sdlButton >= 0 && sdlButton < kButtons ? kPadButtonKeys[sdlButton] : -1;
+}
+
+void StickKeys(int x, int y, uint8_t keys[256]) {
+  if (!keys) return;
+  if (x < -kStickDeadZone) keys[kKeyLeft] = 1;
+  if (x > kStickDeadZone) keys[kKeyRight] = 1;
+  if (y < -kStickDeadZone) keys[kKeyUp] = 1;
+  if (y > kStickDeadZone) keys[kKeyDown] = 1;
+}
+
+void EmboldenGlyphRow(const uint8_t* glyph, int width, uint8_t* heavy) {
+  if (!glyph || !heavy || width < 0) return;
+  auto ink = [&](int x) { return x >= 0 && x < width && glyph[x] != 0; };
+  for (int x = 0; x <= width; ++x) heavy[x] = ink(x) || (ink(x - 1) && !ink(x + 1)) ? 1 : 0;
+}
+
 int MixerVolume(int volume) {
   if (volume <= 0) return 0;
   if (volume >= 255) return 128;
@@ -129,6 +170,65 @@ int64_t PaceNextDeadline(PaceState& state, int64_t nowNs) {
     return nowNs;
   }
   return deadline;
+}
+
+namespace {
+
+constexpr int64_t kFrameNs = kNsPerSecond / kFramesPerSecond;
+// A 59.94 Hz display is 0.1 % off; 1 % still counts as 60.
+constexpr int64_t kNearFrameNs = kFrameNs / 100;
+// Most presents of a judged second land this close to the usual interval.
+constexpr int64_t kSteadyNs = 1500000;
+constexpr int kSteadyShare = 90;  // percent
+// A present that waits for the display waits this long or more, typically.
+constexpr int64_t kBlockingNs = 1000000;
+constexpr int64_t kNudgeNs = 2000000;
+
+int64_t Median(int64_t* values, int count) {
+  std::sort(values, values + count);
+  return values[count / 2];
+}
+
+}  // namespace
+
+bool PresentsFollowA60HzDisplay(const PresentSample* samples, int count) {
+  if (!samples || count < kJudgedPresents) return false;
+  // The latest second is what counts.
+  samples += count - kJudgedPresents;
+  int64_t intervals[kJudgedPresents], waits[kJudgedPresents];
+  for (int i = 0; i < kJudgedPresents; ++i) {
+    intervals[i] = samples[i].intervalNs;
+    waits[i] = samples[i].waitNs;
+  }
+  const int64_t interval = Median(intervals, kJudgedPresents);
+  if (interval < kFrameNs - kNearFrameNs || interval > kFrameNs + kNearFrameNs) return false;
+  int steady = 0;
+  for (int i = 0; i < kJudgedPresents; ++i) {
+    if (intervals[i] >= interval - kSteadyNs && intervals[i] <= interval + kSteadyNs) ++steady;
+  }
+  if (steady * 100 < kSteadyShare * kJudgedPresents) return false;
+  return Median(waits, kJudgedPresents) >= kBlockingNs;
+}
+
+PaceMode WatchPresent(VsyncWatch& watch, PaceState& pace, PaceMode mode, PresentSample sample,
+                      int64_t handedOverNs) {
+  if (mode == PaceMode::Clock) return mode;
+  if (sample.intervalNs <= 0 || sample.intervalNs > kResyncNs) {
+    watch.count = 0;
+    return mode;
+  }
+  if (watch.count >= kJudgedPresents) watch.count = 0;
+  watch.samples[watch.count++] = sample;
+  if (watch.count < kJudgedPresents) return mode;
+  const PaceMode judged = PresentsFollowA60HzDisplay(watch.samples, watch.count) ? PaceMode::Vsync : PaceMode::Clock;
+  watch.count = 0;
+  if (judged == PaceMode::Clock && mode != PaceMode::Clock) pace = PaceState{handedOverNs, 0, true};
+  return judged;
+}
+
+int64_t VsyncPresentAt(PaceState& state, int64_t nowNs, int64_t lastWaitNs) {
+  if (state.started && lastWaitNs < kBlockingNs) state.originNs += kNudgeNs;
+  return PaceNextDeadline(state, nowNs);
 }
 
 Rect Letterbox(int windowW, int windowH, int logicalW, int logicalH) {

@@ -1,4 +1,5 @@
-// Arithmetic of the SDL backend that needs no SDL: key codes, volume, pacing, geometry.
+// Arithmetic of the SDL backend that needs no SDL: key codes, the keyboard and
+// gamepad snapshot, volume, pacing and its display judgement, geometry.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,34 @@ namespace sdlpure {
 // DirectInput scan code (1..255) of the key with this SDL scancode number, or
 // -1 when the game's keyboard table has no place for it.
 int DirectInputScanCode(int sdlScancode);
+
+// A key event still waiting in the queue when the snapshot is taken.
+struct QueuedKey {
+  int code = 0;        // DirectInput scan code
+  bool down = false;   // a press (else a release)
+  bool repeat = false; // the keyboard's autorepeat, not a new press
+};
+
+// `keys` holds what is down now. A press still queued makes its key down in
+// this snapshot even if it was already released, so a tap shorter than a
+// frame is seen once; an autorepeat never does, since it is no new press.
+void SeeQueuedPresses(uint8_t keys[256], const QueuedKey* queued, int count);
+
+// Gamepads act on the keyboard snapshot. The DirectInput scan code a button
+// (SDL_GameControllerButton number) stands for, or -1 for none.
+int PadButtonKey(int sdlButton);
+// Stick positions inside this (of 32767) count as centred: sticks rest a
+// little off centre.
+constexpr int kStickDeadZone = 10000;
+// The left stick (SDL axis values, -32768..32767, y down) as arrow keys.
+void StickKeys(int x, int y, uint8_t keys[256]);
+
+// The game's text is heavier than the font's regular weight. One row of a
+// one-bit glyph picture (`width` bytes, nonzero: ink) made heavier into
+// `heavy` (width + 1 bytes, 1: ink): every run of ink grows one pixel to
+// the right unless that would close a one-pixel gap, so that the narrow
+// counters of M, m, W or 量 stay open at 16 pixels.
+void EmboldenGlyphRow(const uint8_t* glyph, int width, uint8_t* heavy);
 
 // Game volume (255 full, 0 or less silent, gain 10*log10(v/255) dB) to
 // SDL_mixer's linear 0..128.
@@ -30,6 +59,48 @@ struct PaceState {
 // Advances the schedule by one frame and returns the time the frame should
 // be shown at; a time not after `nowNs` means "show it now".
 int64_t PaceNextDeadline(PaceState& state, int64_t nowNs);
+
+// Vsync is used only where presents really wait for a display near 60 Hz.
+// Each present is measured: the time since the previous one returned, and
+// how long the present itself blocked.
+struct PresentSample {
+  int64_t intervalNs = 0;
+  int64_t waitNs = 0;
+};
+constexpr int kJudgedPresents = kFramesPerSecond;  // judged a second at a time
+
+// Whether these presents came from a display near 60 Hz that held each one
+// until its refresh: intervals near 1/60 s, steady, and presents that block.
+bool PresentsFollowA60HzDisplay(const PresentSample* samples, int count);
+
+enum class PaceMode {
+  Clock,  // the game's own 60 Hz schedule
+  Trial,  // vsync on, being judged
+  Vsync,  // vsync on and found good; still judged
+};
+
+struct VsyncWatch {
+  PresentSample samples[kJudgedPresents];
+  int count = 0;
+};
+
+// Records one present and gives the mode for the next frames: a trial that
+// passes a second becomes vsync, any judged second that fails is the clock.
+// A gap (a pause, a window change) starts the second anew. Going back to
+// the clock restarts the schedule a frame after this present was handed
+// over (`handedOverNs`), so frames a slower display held back are not rushed
+// through to catch up.
+PaceMode WatchPresent(VsyncWatch& watch, PaceState& pace, PaceMode mode, PresentSample sample,
+                      int64_t handedOverNs);
+
+// With vsync the frame is still handed over on the 60 Hz schedule, so the
+// game never runs faster than 60 passes a second whatever the display does,
+// and the present then waits for the refresh. A present that hardly waited
+// was handed over just before a refresh, or does not wait at all: the
+// schedule moves a little later for good, which puts a real display's
+// refresh ahead of it and leaves a present that never waits looking as it
+// is. Advances the schedule like PaceNextDeadline and gives the deadline.
+int64_t VsyncPresentAt(PaceState& state, int64_t nowNs, int64_t lastWaitNs);
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """End-to-end checks of the real game in a real X window (run under xvfb-run).
 
-usage: e2e.py CASE GAME DATA HEADLESS X11CLOSE
+usage: e2e.py CASE GAME DATA HEADLESS X11CLOSE [KEYPROBE]
 
 The game is started in DATA as a player would start it; keys come from
 xdotool, pictures from ImageMagick's import, sound from SDL's disk driver.
+KEYPROBE (the backend's keyboard alone, in its own window) serves the
+release case.
 Where the screen is checked, what should be there comes from the headless
 trace runner playing the same keys, so the check holds for any stage 1.
 """
@@ -60,9 +62,8 @@ class Game:
 
     def find_window(self):
         if self.process.poll() is not None:
-            # "already running" here means another copy holds the per-user lock.
-            said = self.process.stderr.read().decode(errors="replace").strip()[-400:]
-            raise Failure("the game ended before opening its window: " + said)
+            out, err = self.process.communicate()
+            raise Failure("the game ended before opening its window:\n" + (out + err).decode(errors="replace"))
         # The UTF-8 caption lives in _NET_WM_NAME; xdotool matches only the
         # legacy name, so narrow down by the ASCII part and compare exactly.
         for window in run("xdotool", "search", "--name", "Sorakake").stdout.split():
@@ -73,6 +74,12 @@ class Game:
 
     def shot(self):
         return Picture.of_window(self.window)
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        info = run("xwininfo", "-id", self.window).stdout
+        value = lambda name: int(info.split(name + ":")[1].split()[0])
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
 
     def tap(self, key, hold=0.06):
         run("xdotool", "keydown", "--window", self.window, key)
@@ -259,6 +266,122 @@ def case_instance(args):
         first.kill()
 
 
+def screen_shot():
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "root.png")
+        subprocess.run(["import", "-window", "root", path], capture_output=True, check=True)
+        return Picture.load(path)
+
+
+def shows_title(shot, title, x=0, y=0):
+    """Whether the title picture's corners and bottom edge are at (x, y) in shot."""
+    return all(shot.region_difference(title, x + px, y + py, px, py, 16, 16) < 12
+               for px, py in [(8, 8), (600, 20), (8, 440), (600, 440), (320, 460)])
+
+
+def case_release(args):
+    """Right held past the keyboard's autorepeat delay and let go, again and
+    again: the frame that receives the release never still has Right down.
+    The backend alone, since the hero's 4 pixels are hard to tell on screen."""
+    holds = [0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 1.0, 1.1]
+    seconds = sum(holds) + 0.4 * len(holds) + 5
+    with tempfile.TemporaryDirectory() as tmp:
+        probe = subprocess.Popen([args.key_probe, str(seconds)], cwd=tmp, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+        try:
+            def probe_window():
+                if probe.poll() is not None:
+                    raise Failure("the probe ended early:\n" + probe.stderr.read())
+                return run("xdotool", "search", "--name", "Sorakake key probe").stdout.split()
+
+            window = poll("the probe's window", probe_window, timeout=20)[0]
+            run("xdotool", "windowfocus", "--sync", window)
+            time.sleep(0.5)
+            for hold in holds:
+                run("xdotool", "keydown", "--window", window, "Right")
+                time.sleep(hold)
+                run("xdotool", "keyup", "--window", window, "Right")
+                time.sleep(0.4)
+            out, err = probe.communicate(timeout=seconds + 30)
+        finally:
+            if probe.poll() is None:
+                probe.kill()
+                probe.wait()
+    lines = [line for line in out.splitlines() if line.startswith("{")]
+    check(lines, "the probe reported nothing:\n" + err)
+    result = json.loads(lines[-1])
+    check(result["releases"] == len(holds), "the probe saw %d releases of %d" % (result["releases"], len(holds)))
+    check(result["stuck"] == 0, "Right was still down in the frame of %d of %d releases" % (result["stuck"], len(holds)))
+    print(result)
+
+
+def case_paused(args):
+    """Covered by another window that takes the focus (the game pauses), then
+    uncovered: the window shows the last frame, not black, until the game
+    has the focus again and goes on."""
+    title = Picture.load(os.path.join(args.data, "画像", "title.jpg"))
+    game = Game(args.game, args.data)
+    cover = None
+    try:
+        x, y, _, _ = game.geometry()
+        cover = subprocess.Popen(["xmessage", "-geometry", "760x600+%d+%d" % (max(0, x - 60), max(0, y - 60)),
+                                  "A window over the game"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        other = poll("the covering window", lambda: run("xdotool", "search", "--class", "Xmessage").stdout.split())[0]
+        run("xdotool", "windowfocus", "--sync", other)
+        time.sleep(0.5)
+        check(not shows_title(screen_shot(), title, x, y), "the other window does not cover the game")
+        cover.kill()
+        cover.wait()
+        cover = None
+        time.sleep(0.5)
+        shot = game.shot()
+        check(shows_title(shot, title), "the uncovered paused window does not show the last frame (mean %.1f)" % shot.mean())
+        # Back in focus, the game goes on where it was.
+        run("xdotool", "windowfocus", "--sync", game.window)
+        before = game.shot()
+        game.tap("Right")
+        poll("the stage number to change",
+             lambda: game.shot().region_difference(before, 20, 300, 20, 300, 160, 16) > 1)
+    finally:
+        if cover:
+            cover.kill()
+        game.kill()
+
+
+def case_fullscreen(args):
+    """F11 and Alt+Enter switch to desktop full screen, the picture kept 4:3
+    between bars, and back to the 640 x 480 window; the title stays the
+    title (Enter with Alt starts no stage), and the game goes on."""
+    title = Picture.load(os.path.join(args.data, "画像", "title.jpg"))
+    game = Game(args.game, args.data)
+    try:
+        screen = screen_shot()
+        for key in ("F11", "alt+Return"):
+            game.tap(key)
+            poll("full screen after " + key, lambda: game.geometry() == (0, 0, screen.width, screen.height))
+            scale = screen.height / 480
+            left = (screen.width - round(640 * scale)) // 2
+
+            def letterboxed():
+                shot = screen_shot()
+                bars = [shot.pixel(bx, by) for bx in (0, left // 2, left - 1, screen.width - left, screen.width - 1)
+                        for by in (0, screen.height // 2, screen.height - 1)]
+                inside = [shot.region_difference(title, left + int(px * scale), int(py * scale), px, py, 1, 1)
+                          for px, py in [(8, 8), (600, 20), (8, 440), (600, 440), (320, 460)]]
+                return all(p == (0, 0, 0) for p in bars) and max(inside) < 30
+
+            poll("the title picture between black bars", letterboxed)
+            game.tap(key)
+            poll("the window after " + key, lambda: game.geometry()[2:] == (640, 480))
+            poll("the title in the window again", lambda: shows_title(game.shot(), title))
+        before = game.shot()
+        game.tap("Right")
+        poll("the stage number to change",
+             lambda: game.shot().region_difference(before, 20, 300, 20, 300, 160, 16) > 1)
+    finally:
+        game.kill()
+
+
 def rms(raw, start, end):
     """RMS level (0..1) of a stretch of the disk driver's 16-bit stereo output."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -326,6 +449,9 @@ CASES = {
     "resize": case_resize,
     "instance": case_instance,
     "audio": case_audio,
+    "release": case_release,
+    "paused": case_paused,
+    "fullscreen": case_fullscreen,
 }
 
 
@@ -334,30 +460,31 @@ class Args:
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[1] not in CASES:
+    if len(sys.argv) not in (6, 7) or sys.argv[1] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
     args = Args()
-    args.case, args.game, args.data, args.headless, args.x11_close = sys.argv[1:]
-    for tool in ("xdotool", "import", "convert", "identify", "xwininfo", "sox"):
+    args.case, args.game, args.data, args.headless, args.x11_close = sys.argv[1:6]
+    args.key_probe = sys.argv[6] if len(sys.argv) == 7 else None
+    if args.case == "release" and not args.key_probe:
+        print("the release case needs KEYPROBE", file=sys.stderr)
+        return 2
+    for tool in ("xdotool", "import", "convert", "identify", "xwininfo", "sox", "xmessage"):
         if not shutil.which(tool):
             print("missing tool: " + tool, file=sys.stderr)
             return 1
     if not os.path.exists(args.game):
         print("the game is not built: " + args.game, file=sys.stderr)
         return 1
-    # A private lock folder: a copy of the game someone is playing on this
-    # machine must not make the test's copy find itself "already running".
-    runtime = tempfile.mkdtemp(prefix="sorakake-e2e-")
-    os.chmod(runtime, 0o700)
-    os.environ["XDG_RUNTIME_DIR"] = runtime
-    try:
-        CASES[args.case](args)
-    except Failure as failure:
-        print("FAILED: " + str(failure), file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(runtime, ignore_errors=True)
+    # The instance lock goes to a folder of this run's own: a game that another
+    # checkout on this machine is testing must not look like a first copy.
+    with tempfile.TemporaryDirectory() as runtime:
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        try:
+            CASES[args.case](args)
+        except Failure as failure:
+            print("FAILED: " + str(failure), file=sys.stderr)
+            return 1
     print("passed: " + args.case)
     return 0
 

@@ -1,4 +1,6 @@
-// Tests of the SDL backend's arithmetic: key codes, volume, frame pacing, letterbox, stretch clipping.
+// Tests of the SDL backend's arithmetic: key codes, the keyboard and gamepad
+// snapshot, heavy text, volume, frame pacing and the vsync judgement, letterbox,
+// stretch clipping.
 #include "platform/sdl/sdl_pure.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +8,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +95,99 @@ TEST(DirectInputScanCode, NoTwoKeysShareACodeButTheTwoBackslashes) {
       EXPECT_TRUE(it->second == 49 && sdl == 50) << sdl << " repeats code " << dik;
     }
   }
+}
+
+// The snapshot's byte for one key, from the key's state now and the events
+// about it still queued.
+TEST(SeeQueuedPresses, ReleasedKeysAndTaps) {
+  using Q = sdlpure::QueuedKey;
+  constexpr int kRight = 0xCD;
+  struct Case {
+    const char* what;
+    bool downNow;
+    std::vector<Q> queued;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {"tap: pressed and released between two snapshots", false, {{kRight, true, false}, {kRight, false, false}}, 1},
+      {"autorepeat, then the release", false, {{kRight, true, true}, {kRight, false, false}}, 0},
+      {"the release alone", false, {{kRight, false, false}}, 0},
+      {"a press", true, {{kRight, true, false}}, 1},
+      {"held, autorepeating", true, {{kRight, true, true}, {kRight, true, true}}, 1},
+      {"held, nothing queued", true, {}, 1},
+      {"released, then tapped again", false, {{kRight, false, false}, {kRight, true, false}, {kRight, false, false}}, 1},
+      {"another key's tap", false, {{0xCB, true, false}, {0xCB, false, false}}, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t keys[256] = {};
+    keys[kRight] = c.downNow ? 1 : 0;
+    sdlpure::SeeQueuedPresses(keys, c.queued.data(), static_cast<int>(c.queued.size()));
+    EXPECT_EQ(keys[kRight], c.expected) << c.what;
+  }
+  // Codes the snapshot has no place for are passed over.
+  uint8_t keys[256] = {};
+  const Q odd[] = {{0, true, false}, {-1, true, false}, {256, true, false}, {100000, true, false}};
+  sdlpure::SeeQueuedPresses(keys, odd, 4);
+  EXPECT_EQ(std::count(std::begin(keys), std::end(keys), 0), 256);
+}
+
+TEST(Gamepad, ButtonsAndStickAsKeys) {
+  struct Button {
+    int sdl;  // SDL_GameControllerButton
+    int dik;
+  };
+  const Button buttons[] = {
+      {0 /* A */, 200},  {1 /* B */, -1},      {2 /* X */, 19},       {3 /* Y */, -1},
+      {4 /* Back */, 34}, {5 /* Guide */, -1}, {6 /* Start */, 28},   {9 /* left shoulder */, -1},
+      {11 /* up */, 200}, {12 /* down */, 208}, {13 /* left */, 203}, {14 /* right */, 205},
+      {15, -1},           {-1, -1},            {INT_MAX, -1},         {INT_MIN, -1},
+  };
+  for (const Button& b : buttons) EXPECT_EQ(sdlpure::PadButtonKey(b.sdl), b.dik) << b.sdl;
+
+  struct Stick {
+    int x, y;
+    std::vector<int> keys;
+  };
+  const int edge = sdlpure::kStickDeadZone;
+  const Stick sticks[] = {
+      {0, 0, {}},          {edge, -edge, {}},         {-edge - 1, 0, {203}},    {edge + 1, 0, {205}},
+      {0, -32768, {200}},  {0, 32767, {208}},         {-32768, 32767, {203, 208}}, {30000, -30000, {205, 200}},
+  };
+  for (const Stick& s : sticks) {
+    uint8_t keys[256] = {};
+    sdlpure::StickKeys(s.x, s.y, keys);
+    EXPECT_EQ(std::count(std::begin(keys), std::end(keys), 1), static_cast<long>(s.keys.size())) << s.x << "," << s.y;
+    for (int k : s.keys) EXPECT_EQ(keys[k], 1) << s.x << "," << s.y << " key " << k;
+  }
+}
+
+// Rows of one-bit glyphs as text: '#' ink, '.' background.
+std::string Embolden(const std::string& row) {
+  std::vector<uint8_t> glyph(row.size()), heavy(row.size() + 1);
+  for (size_t i = 0; i < row.size(); ++i) glyph[i] = row[i] == '#' ? 1 : 0;
+  sdlpure::EmboldenGlyphRow(glyph.data(), static_cast<int>(row.size()), heavy.data());
+  std::string out;
+  for (uint8_t p : heavy) out += p ? '#' : '.';
+  return out;
+}
+
+TEST(EmboldenGlyphRow, HeavierWithoutClosingGaps) {
+  struct Case {
+    const char* what;
+    const char* row;
+    const char* heavy;
+  };
+  const Case cases[] = {
+      {"the top of an M", "##..##", "###.###"},
+      {"the middle of an M: every gap one pixel", "#.##.#", "#.##.##"},
+      {"the legs of an m", "#.#.#", "#.#.##"},
+      {"a lone stroke", "..#..", "..##.."},
+      {"wide gaps", "#...#...", "##..##..."},
+      {"a full row", "####", "#####"},
+      {"an empty row", "....", "....."},
+      {"ink at the right edge", "...#", "...##"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Embolden(c.row), c.heavy) << c.what;
 }
 
 TEST(MixerVolume, Levels) {
@@ -303,6 +400,140 @@ TEST(ClipStretchAxis, ShrunkDrawsCoverTheVisibleRunWithinAPixel) {
       ASSERT_LE(std::abs(SampledPixel(s, x) - WantedPixel(a1, a1 + 100, 300, x)), 3) << a1 << " at " << x;
     }
   }
+}
+
+// ---- the vsync judgement ----
+
+// A display as the game's presents meet it.
+struct Display {
+  const char* what;
+  double hz;        // refresh rate; 0: presents never wait
+  bool jittery;     // a compositor that holds presents for a random while instead
+  sdlpure::PaceMode expected;
+};
+
+struct PacedRun {
+  sdlpure::PaceMode mode = sdlpure::PaceMode::Trial;
+  int passesAhead = 0;  // passes that came sooner than 60 a second from the first would allow
+  std::vector<sdlpure::PresentSample> samples;
+};
+
+// The backend's pacing against a display model for five seconds: the work
+// of a frame, the schedule, the sleep, the present and its wait, as
+// PresentFrame does them.
+PacedRun Simulate(const Display& d, int64_t phase) {
+  const int64_t ns = sdlpure::kNsPerSecond;
+  const int64_t period = d.hz > 0 ? static_cast<int64_t>(ns / d.hz) : 0;
+  uint64_t random = 12345;
+  auto next = [&random] { return (random = random * 6364136223846793005u + 1442695040888963407u) >> 33; };
+  PacedRun run;
+  sdlpure::PaceState pace;
+  sdlpure::VsyncWatch watch;
+  int64_t now = 1000 * ns, lastReturn = -1, lastWait = 0;
+  std::vector<int64_t> passes;
+  for (int frame = 0; frame < 5 * 60; ++frame) {
+    now += 1000000;  // the frame's work
+    const bool vsync = run.mode != sdlpure::PaceMode::Clock;
+    now = std::max(now, vsync ? sdlpure::VsyncPresentAt(pace, now, lastWait) : sdlpure::PaceNextDeadline(pace, now));
+    const int64_t handedOver = now;
+    passes.push_back(handedOver);
+    if (vsync && d.jittery) {
+      now += static_cast<int64_t>(next() % 16000000);
+    } else if (vsync && period > 0) {
+      now = ((now - phase) / period + 1) * period + phase;  // the next refresh
+    } else {
+      now += 100000;  // a present that does not wait still costs a little
+    }
+    if (vsync && lastReturn >= 0) {
+      const sdlpure::PresentSample sample{now - lastReturn, now - handedOver};
+      run.samples.push_back(sample);
+      run.mode = sdlpure::WatchPresent(watch, pace, run.mode, sample, handedOver);
+    }
+    lastReturn = now;
+    lastWait = now - handedOver;
+  }
+  for (size_t k = 0; k < passes.size(); ++k) {
+    run.passesAhead += passes[k] - passes[0] < static_cast<int64_t>(k) * ns / 60;
+  }
+  return run;
+}
+
+TEST(Vsync, UsedOnlyWherePresentsWaitForADisplayNear60Hz) {
+  using sdlpure::PaceMode;
+  const Display displays[] = {
+      {"60 Hz", 60.0, false, PaceMode::Vsync},       {"59.94 Hz", 59.94, false, PaceMode::Vsync},
+      {"75 Hz", 75.0, false, PaceMode::Clock},       {"144 Hz", 144.0, false, PaceMode::Clock},
+      {"no wait", 0.0, false, PaceMode::Clock},      {"jittery", 0.0, true, PaceMode::Clock},
+      {"50 Hz", 50.0, false, PaceMode::Clock},
+  };
+  // Where the refreshes fall against the game's clock: just after the
+  // first present, a while after, just before the next.
+  for (const int64_t phase : {1100000, 100000, 3700000, 16600000}) {
+    for (const Display& d : displays) {
+      const PacedRun run = Simulate(d, phase);
+      EXPECT_EQ(run.mode, d.expected) << d.what << ", refresh phase " << phase;
+      EXPECT_EQ(run.passesAhead, 0) << d.what << ", refresh phase " << phase << ": faster than 60 passes a second";
+    }
+  }
+}
+
+TEST(Vsync, JudgedOnTheLatestSecondOfPresents) {
+  const int64_t frame = sdlpure::kNsPerSecond / 60;
+  std::vector<sdlpure::PresentSample> good(60, {frame, 4000000});
+  EXPECT_TRUE(sdlpure::PresentsFollowA60HzDisplay(good.data(), 60));
+  EXPECT_FALSE(sdlpure::PresentsFollowA60HzDisplay(good.data(), 59)) << "less than a second";
+  EXPECT_FALSE(sdlpure::PresentsFollowA60HzDisplay(nullptr, 60));
+  // A refresh missed now and then (a slow frame) is no reason to give up.
+  for (int i = 0; i < 60; i += 12) good[i].intervalNs = 2 * frame;
+  EXPECT_TRUE(sdlpure::PresentsFollowA60HzDisplay(good.data(), 60));
+  struct Case {
+    const char* what;
+    int64_t interval, wait;
+  };
+  const Case bad[] = {{"presents that do not block", frame, 50000},
+                      {"a display 2 % fast", frame * 100 / 102, 4000000},
+                      {"a display 2 % slow", frame * 102 / 100, 4000000}};
+  for (const Case& c : bad) {
+    const std::vector<sdlpure::PresentSample> samples(60, {c.interval, c.wait});
+    EXPECT_FALSE(sdlpure::PresentsFollowA60HzDisplay(samples.data(), 60)) << c.what;
+  }
+}
+
+TEST(Vsync, WatchKeepsJudgingAndStartsAgainAfterAGap) {
+  using sdlpure::PaceMode;
+  const int64_t frame = sdlpure::kNsPerSecond / 60;
+  sdlpure::VsyncWatch watch;
+  sdlpure::PaceState pace;
+  sdlpure::PaceNextDeadline(pace, 7000000000);
+  PaceMode mode = PaceMode::Trial;
+  for (int i = 0; i < 59; ++i) mode = sdlpure::WatchPresent(watch, pace, mode, {frame, 4000000}, 9000000000);
+  EXPECT_EQ(mode, PaceMode::Trial) << "judged before a second was measured";
+  mode = sdlpure::WatchPresent(watch, pace, mode, {sdlpure::kResyncNs + 1, 4000000}, 9000000000);  // a pause
+  for (int i = 0; i < 59; ++i) mode = sdlpure::WatchPresent(watch, pace, mode, {frame, 4000000}, 9000000000);
+  EXPECT_EQ(mode, PaceMode::Trial) << "the pause did not start the second anew";
+  mode = sdlpure::WatchPresent(watch, pace, mode, {frame, 4000000}, 9000000000);
+  EXPECT_EQ(mode, PaceMode::Vsync);
+  EXPECT_TRUE(pace.started) << "the schedule restarted although nothing was held back";
+  // Later the compositor stops waiting: back to the clock, for good, on a
+  // schedule that starts again a frame after the last present.
+  for (int i = 0; i < 60; ++i) mode = sdlpure::WatchPresent(watch, pace, mode, {frame, 20000}, 9000000000);
+  EXPECT_EQ(mode, PaceMode::Clock);
+  EXPECT_EQ(sdlpure::PaceNextDeadline(pace, 9000000000), 9000000000 + frame);
+  for (int i = 0; i < 120; ++i) mode = sdlpure::WatchPresent(watch, pace, mode, {frame, 4000000}, 9000000000);
+  EXPECT_EQ(mode, PaceMode::Clock);
+}
+
+TEST(Vsync, ScheduleMovesLaterForGoodWhenAPresentHardlyWaited) {
+  const int64_t start = 5000000000;
+  auto frames = [](int64_t n) { return n * sdlpure::kNsPerSecond / 60; };
+  sdlpure::PaceState pace;
+  EXPECT_EQ(sdlpure::VsyncPresentAt(pace, start, 0), start) << "the first frame shows at once";
+  EXPECT_EQ(sdlpure::VsyncPresentAt(pace, start, 4000000), start + frames(1));
+  EXPECT_EQ(sdlpure::VsyncPresentAt(pace, start, 1000000), start + frames(2));
+  const int64_t nudged = sdlpure::VsyncPresentAt(pace, start, 999999);
+  EXPECT_GT(nudged, start + frames(3));
+  EXPECT_EQ(sdlpure::VsyncPresentAt(pace, start, 4000000) - nudged, frames(4) - frames(3))
+      << "the schedule kept its new place";
 }
 
 }  // namespace
