@@ -10,8 +10,8 @@ display. Every program runs in a scratch folder linked to the data folder.
 import argparse
 import json
 import os
+import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -19,6 +19,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
+from realwindow import key, stop, tap, window_of_process, xdo  # noqa: E402
 SOURCE_DATA = os.path.join(os.path.dirname(HERE), "data")
 XVFB_SCREEN = "-screen 0 1920x1080x24"
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -49,17 +51,6 @@ class WorkFolder:
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
-
-
-def stop(process, grace=5.0):
-    """Ends a child we started: SIGTERM (SDL turns it into a close), then SIGKILL."""
-    if process.poll() is None:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(timeout=grace)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def cpu_seconds(pid):
@@ -253,38 +244,12 @@ def measure_startup(build, data, results, runs=20, warmups=3):
 
 # ---- 4, 5, 6. the real window under Xvfb ----
 
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout
-
-
-def wait_window(pid, timeout=20.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        for window in xdo("search", "--pid", str(pid)).split():
-            if "Map State: IsViewable" in subprocess.run(["xwininfo", "-id", window], capture_output=True,
-                                                         text=True).stdout:
-                return window
-        time.sleep(0.05)
-    raise RuntimeError("no window from process %d" % pid)
-
-
-def key(window, name, down):
-    xdo("keydown" if down else "keyup", "--window", window, name)
-
-
-def tap(window, name, hold=0.05):
-    key(window, name, True)
-    time.sleep(hold)
-    key(window, name, False)
-    time.sleep(0.05)
-
-
 def measure_bare(build, seconds=10.0):
     log("\n-- the bare SDL2 window --")
     process = subprocess.Popen([os.path.join(build, "bench", "bench_bare_window")], stderr=subprocess.PIPE,
                                text=True)
     try:
-        wait_window(process.pid)
+        window_of_process(process.pid)
         time.sleep(2.0)
         cpu = cpu_percent(process.pid, seconds)
         hwm = status_kb(process.pid, "VmHWM")
@@ -304,7 +269,7 @@ def measure_game(build, data, busiest, seconds=10.0):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     out = {}
     try:
-        window = wait_window(process.pid)
+        window = window_of_process(process.pid)
         xdo("windowfocus", window)
         time.sleep(2.0)
         out["title_cpu_pct"] = cpu_percent(process.pid, seconds)
@@ -401,54 +366,40 @@ def x11_child(args):
 
 # ---- the summary ----
 
+def figure(results, path):
+    """The figure at a dotted path of the results; KeyError when not measured."""
+    value = results
+    for part in path.split("."):
+        value = value[part]
+    return value
+
+
+def fill(template, results):
+    """A template of the budget table with {dotted.path:format} filled in."""
+    return re.sub(r"\{([a-z_0-9.]+)(?::([^}]*))?\}",
+                  lambda m: format(figure(results, m.group(1)), m.group(2) or ""), template)
+
+
 def summary(results):
+    with open(os.path.join(HERE, "budgets.json")) as f:
+        table = json.load(f)["budgets"]
+    if "game" in results and "bare" in results:
+        results.setdefault("derived", {})["rss_above_bare_mb"] = results["game"]["play_peak_mb"] - results["bare"]["peak_mb"]
+    if "play_frame" in results:
+        results["play_frame"]["stage_label"] = results["play_frame"]["benchmark"].split("/repeats")[0]
+        if results["play_frame"].get("logic_only_median_us") is None:
+            results["play_frame"]["logic_only_median_us"] = 0.0
     rows = []
-
-    def row(budget, target, measured, ok, counts=True):
+    for budget in table:
+        try:
+            value = figure(results, budget["value"])
+            measured = fill(budget["shown"], results)
+            label = fill(budget["budget"], results)
+        except KeyError:
+            continue  # not measured in this run
+        ok = abs(value) <= budget["max_abs"] if "max_abs" in budget else value <= budget["max"]
         verdict = "pass" if ok else "MISS"
-        rows.append((budget, target, measured, verdict if counts else "(%s)" % verdict))
-
-    p = results["play_frame"]
-    row("Play frame, headless (%s)" % p["benchmark"].split("/repeats")[0], "median <= 10 us",
-        "%.2f us (CPU %.2f us; logic alone %.2f us)" % (p["median_us"], p["median_cpu_us"], p["logic_only_median_us"] or 0),
-        p["median_us"] <= 10)
-    r = results["render"]
-    for key, label in (("play", "Draw play frame, SDL software 640x480"), ("title", "Draw title frame, SDL software 640x480")):
-        row(label, "<= 1.5 ms", "%.3f ms (CPU %.3f ms)" % (r[key]["median_ms"], r[key]["median_cpu_ms"]),
-            r[key]["median_ms"] <= 1.5)
-    s = results["startup"]
-    row("Start to first presented title frame (dummy drivers)", "<= 200 ms",
-        "%.1f ms median of %d" % (s["median"]["first_present"], s["runs"]), s["median"]["first_present"] <= 200)
-    g, b = results["game"], results["bare"]
-    extra = g["play_peak_mb"] - b["peak_mb"]
-    row("Peak RSS in play under Xvfb, above the bare window", "<= 17 MB",
-        "%.1f MB (game %.1f MB, bare %.1f MB)" % (extra, g["play_peak_mb"], b["peak_mb"]), extra <= 17)
-    h = results["headless_rss"]
-    row("Peak RSS, sorakake-headless, %d frames" % h["frames"], "<= 16 MB", "%.1f MB" % h["peak_mb"], h["peak_mb"] <= 16)
-    row("CPU at 60 fps, title", "<= 5% of a core", "%.2f%% (bare window %.2f%%)" % (g["title_cpu_pct"], b["cpu_pct"]),
-        g["title_cpu_pct"] <= 5)
-    row("CPU at 60 fps, play", "<= 5% of a core", "%.2f%%" % g["play_cpu_pct"], g["play_cpu_pct"] <= 5)
-    pc, ctl = results["pacing"], results["pacing_control"]
-    row("Pacing, mean period over %d frames" % pc["frames"], "within 0.5% of 16.667 ms",
-        "%.4f ms (%+.3f%%)" % (pc["mean_period_ms"], pc["mean_error_pct"]), abs(pc["mean_error_pct"]) <= 0.5)
-    row("Pacing, p99 deviation from 16.667 ms", "<= 2 ms",
-        "%.3f ms (p50 %.3f, max %.3f; sleep alone: p99 %.3f, max %.3f)" % (
-            pc["p99_deviation_ms"], pc["p50_deviation_ms"], pc["max_deviation_ms"], ctl["p99_deviation_ms"],
-            ctl["max_deviation_ms"]),
-        pc["p99_deviation_ms"] <= 2)
-    row("Pacing, drift over %d frames" % pc["frames"], "none (< 1 frame)", "%+.3f ms" % pc["drift_ms"],
-        abs(pc["drift_ms"]) < 1000.0 / 60)
-    if "pacing_rt" in results:
-        rt, rtc = results["pacing_rt"], results["pacing_control_rt"]
-        row("Pacing, p99 deviation, Xvfb and game at real-time priority", "<= 2 ms (diagnostic)",
-            "%.3f ms (max %.3f; mean %.4f ms; sleep alone p99 %.3f)" % (
-                rt["p99_deviation_ms"], rt["max_deviation_ms"], rt["mean_period_ms"], rtc["p99_deviation_ms"]),
-            rt["p99_deviation_ms"] <= 2, counts=False)
-    if "drift" in results:
-        d = results["drift"]
-        row("Pacing, drift over %d frames" % d["frames"], "none (< 1 frame)",
-            "%+.3f ms (mean %.4f ms, p99 dev %.3f ms)" % (d["drift_ms"], d["mean_period_ms"], d["p99_deviation_ms"]),
-            abs(d["drift_ms"]) < 1000.0 / 60)
+        rows.append((label, budget["target"], measured, "(%s)" % verdict if budget.get("diagnostic") else verdict))
 
     widths = [max(len(r[i]) for r in rows + [("Budget", "Target", "Measured", "Result")]) for i in range(4)]
     lines = ["| " + " | ".join(h.ljust(w) for h, w in zip(("Budget", "Target", "Measured", "Result"), widths)) + " |",

@@ -19,31 +19,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from realwindow import (Failure, Picture, check, poll, run, stop, tap, hold,  # noqa: E402,F401
+                        window_with_caption)
+
 CAPTION = "Sorakake\u3000ver1.02"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def poll(what, test, timeout=10.0, interval=0.05):
-    """Waits for test() to return something truthy; fails after timeout."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = test()
-        if value:
-            return value
-        time.sleep(interval)
-    raise Failure("timed out waiting for " + what)
-
-
-def run(*args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, **kwargs)
 
 
 class Game:
@@ -64,13 +44,7 @@ class Game:
         if self.process.poll() is not None:
             out, err = self.process.communicate()
             raise Failure("the game ended before opening its window:\n" + (out + err).decode(errors="replace"))
-        # The UTF-8 caption lives in _NET_WM_NAME; xdotool matches only the
-        # legacy name, so narrow down by the ASCII part and compare exactly.
-        for window in run("xdotool", "search", "--name", "Sorakake").stdout.split():
-            name = run("xprop", "-id", window, "_NET_WM_NAME").stdout
-            if name.strip() == '_NET_WM_NAME(UTF8_STRING) = "%s"' % CAPTION:
-                return window
-        return None
+        return window_with_caption(CAPTION)
 
     def shot(self):
         return Picture.of_window(self.window)
@@ -81,16 +55,11 @@ class Game:
         value = lambda name: int(info.split(name + ":")[1].split()[0])
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
 
-    def tap(self, key, hold=0.06):
-        run("xdotool", "keydown", "--window", self.window, key)
-        time.sleep(hold)
-        run("xdotool", "keyup", "--window", self.window, key)
-        time.sleep(0.05)
+    def tap(self, key, seconds=0.06):
+        tap(self.window, key, seconds)
 
     def hold(self, key, seconds):
-        run("xdotool", "keydown", "--window", self.window, key)
-        time.sleep(seconds)
-        run("xdotool", "keyup", "--window", self.window, key)
+        hold(self.window, key, seconds)
 
     def close(self, x11_close):
         run(x11_close, self.window)
@@ -103,52 +72,6 @@ class Game:
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
-
-
-class Picture:
-    """An RGB picture read through ImageMagick."""
-
-    def __init__(self, width, height, rgb):
-        self.width, self.height, self.rgb = width, height, rgb
-
-    @staticmethod
-    def load(path):
-        size = run("identify", "-format", "%w %h", path + "[0]").stdout.split()
-        width, height = int(size[0]), int(size[1])
-        rgb = subprocess.run(["convert", path + "[0]", "-depth", "8", "rgb:-"],
-                             capture_output=True, check=True).stdout
-        return Picture(width, height, rgb)
-
-    @staticmethod
-    def of_window(window):
-        with tempfile.TemporaryDirectory() as tmp:
-            path = os.path.join(tmp, "shot.png")
-            subprocess.run(["import", "-window", window, path], capture_output=True, check=True)
-            return Picture.load(path)
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.rgb[i:i + 3])
-
-    def mean(self):
-        step = max(1, len(self.rgb) // 3000)
-        sample = self.rgb[::step]
-        return sum(sample) / max(1, len(sample))
-
-    def region_difference(self, other, x, y, ox, oy, w, h, skip_black=False):
-        """Mean absolute difference of a w x h region here at (x, y) and in
-        other at (ox, oy); exact-black pixels of other are skipped if asked
-        (they are transparent when the game draws the picture)."""
-        total, count = 0, 0
-        for dy in range(h):
-            for dx in range(w):
-                theirs = other.pixel(ox + dx, oy + dy)
-                if skip_black and theirs == (0, 0, 0):
-                    continue
-                mine = self.pixel(x + dx, y + dy)
-                total += sum(abs(a - b) for a, b in zip(mine, theirs))
-                count += 3
-        return total / max(1, count)
 
 
 def headless_draws(headless, data, script):
