@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "platform/platform.h"
 #include "presentation/presentation.h"
+#include "state/asset_files.h"
 
 namespace {
 struct ImageFile {
@@ -13,36 +14,35 @@ struct ImageFile {
 };
 // Loaded in this order, before the sounds.
 const ImageFile kTileAndHudImages[] = {
-    {&GameAssets::playerImage, "画像/主人公.bmp"},
-    {&GameAssets::floorImage, "画像/床.bmp"},
-    {&GameAssets::lifeIcon1, "画像/Life1.bmp"},
-    {&GameAssets::lifeIcon2, "画像/Life2.bmp"},
-    {&GameAssets::lifeIcon3, "画像/Life3.bmp"},
-    {&GameAssets::goalImage, "画像/ゴール.bmp"},
-    {&GameAssets::coinImage, "画像/パープルコイン.bmp"},
-    {&GameAssets::timerImage, "画像/タイマー.bmp"},
-    {&GameAssets::lifeUpImage, "画像/ライフアップ.bmp"},
-    {&GameAssets::appleImage, "画像/りんご.bmp"},
-    {&GameAssets::hiddenBlockImage, "画像/隠しブロック.bmp"},
-    {&GameAssets::spikeUpImage, "画像/針上.bmp"},
-    {&GameAssets::spikeDownImage, "画像/針下.bmp"},
-    {&GameAssets::checkpointImage, "画像/中間取得前.bmp"},
-    {&GameAssets::flipImage, "画像/上下反転.bmp"},
-    {&GameAssets::checkpointTakenImage, "画像/中間取得後.bmp"},
-    {&GameAssets::redOffImage, "画像/赤消滅.bmp"},
-    {&GameAssets::blueOffImage, "画像/青消滅.bmp"},
-    {&GameAssets::redOnImage, "画像/赤.bmp"},
-    {&GameAssets::blueOnImage, "画像/青.bmp"},
-    {&GameAssets::arrowDownImage, "画像/矢印下.bmp"},
+    {&GameAssets::playerImage, assetfiles::kPlayer},
+    {&GameAssets::floorImage, assetfiles::kFloor},
+    {&GameAssets::lifeIcon1, assetfiles::kLife1},
+    {&GameAssets::lifeIcon2, assetfiles::kLife2},
+    {&GameAssets::lifeIcon3, assetfiles::kLife3},
+    {&GameAssets::goalImage, assetfiles::kGoal},
+    {&GameAssets::coinImage, assetfiles::kCoin},
+    {&GameAssets::timerImage, assetfiles::kTimer},
+    {&GameAssets::lifeUpImage, assetfiles::kLifeUp},
+    {&GameAssets::appleImage, assetfiles::kApple},
+    {&GameAssets::hiddenBlockImage, assetfiles::kHiddenBlock},
+    {&GameAssets::spikeUpImage, assetfiles::kSpikeUp},
+    {&GameAssets::spikeDownImage, assetfiles::kSpikeDown},
+    {&GameAssets::checkpointImage, assetfiles::kCheckpoint},
+    {&GameAssets::flipImage, assetfiles::kFlip},
+    {&GameAssets::checkpointTakenImage, assetfiles::kCheckpointTaken},
+    {&GameAssets::redOffImage, assetfiles::kRedOff},
+    {&GameAssets::blueOffImage, assetfiles::kBlueOff},
+    {&GameAssets::redOnImage, assetfiles::kRedOn},
+    {&GameAssets::blueOnImage, assetfiles::kBlueOn},
+    {&GameAssets::arrowDownImage, assetfiles::kArrowDown},
 };
-const char* const kDigitStripPath = "画像/数字.bmp";
-const char* const kGameOverPath = "画像/がめおべら.bmp";
-const char* const kClearPath = "画像/クリア.bmp";
-const char* const kTitlePath = "画像/title.jpg";
-const char* const kTitleLogoPath = "画像/たいとる.bmp";
-const char* const kBackgroundPaths[kBackgroundCount] = {
-    "画像/back01.jpg", "画像/back02.jpg", "画像/back03.jpg", "画像/back04.bmp", "画像/back05.jpg",
-};
+const char* const kDigitStripPath = assetfiles::kDigits;
+const char* const kGameOverPath = assetfiles::kGameOver;
+const char* const kClearPath = assetfiles::kClear;
+const char* const kTitlePath = assetfiles::kTitle;
+const char* const kTitleLogoPath = assetfiles::kTitleLogo;
+const auto& kBackgroundPaths = assetfiles::kBackgrounds;
+static_assert(std::size(assetfiles::kBackgrounds) == kBackgroundCount);
 }  // namespace
 
 void LoadAssets(GameAssets& a) {

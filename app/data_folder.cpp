@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "state/asset_files.h"
+
 namespace {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
@@ -52,7 +54,7 @@ FolderChoice ChooseFolders(const StartFacts& facts) {
 }
 
 bool HoldsGameFolder(const std::string& folder) {
-  for (const char* name : {"stage", "画像", "サウンド"}) {
+  for (const char* name : {assetfiles::kStageFolder, assetfiles::kImageFolder, assetfiles::kSoundFolder}) {
     if (IsFolder(Join(folder, name))) return true;
   }
   return false;

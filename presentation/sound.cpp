@@ -1,28 +1,16 @@
 // The sound catalogue: which file each event plays, and the effect volume.
 #include "platform/platform.h"
 #include "presentation/presentation.h"
+#include "state/asset_files.h"
 
 const char* const kSoundPaths[kEffectSoundCount + kMusicCount] = {
-    "サウンド/se_zunkoro_retro03.mp3",
-    "サウンド/se_zunkoro_battle09.mp3",
-    "サウンド/se_zunkoro_se_drink02.mp3",
-    "サウンド/se_zunkoro_retro04.mp3",
-    "サウンド/se_zunkoro_retro16.mp3",
-    "サウンド/se_zunkoro_retro25.mp3",
-    "サウンド/monokaitoubottun.wav",
-    "サウンド/se_byuin.mp3",
-    "サウンド/itemitemkakutokushoutakarabako.wav",
-    "サウンド/muci_fan_01.mp3",
-    "サウンド/muci_bara_07.mp3",
-    "サウンド/ata_a47.mp3",
-    "サウンド/アウト音.wav",
-    "サウンド/se_zunkoro_system41.mp3",
-    "サウンド/yasashii01-061201-machideokaimono-mp3.mp3",
-    "サウンド/tanoshii19-110124-jikanganai-mp3.mp3",
-    "サウンド/tanoshii20-110124-letschallenge-mp3.mp3",
-    "サウンド/mus006.mp3",
-    "サウンド/hageshii04-061222-boukensyanotabidachi-mp3.mp3",
-    "サウンド/hageshii42-110921-wakuseinodekaimushi-mp3.mp3",
+    assetfiles::kJumpSound,       assetfiles::kDamageSound,     assetfiles::kLifeUpSound,
+    assetfiles::kDoubleJumpSound, assetfiles::kCheckpointSound, assetfiles::kBlockRevealSound,
+    assetfiles::kTimerBeepSound,  assetfiles::kTimeItemSound,   assetfiles::kCoinSound,
+    assetfiles::kClearSound,      assetfiles::kDeathSound,      assetfiles::kRetrySound,
+    assetfiles::kOutSound,        assetfiles::kWarningSound,    assetfiles::kMusic[0],
+    assetfiles::kMusic[1],        assetfiles::kMusic[2],        assetfiles::kMusic[3],
+    assetfiles::kMusic[4],        assetfiles::kMusic[5],
 };
 
 namespace {

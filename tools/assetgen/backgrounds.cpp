@@ -5,7 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "kit.hpp"
+#include "asset_paths.hpp"
+#include "pictures.hpp"
 #include "rng.hpp"
 
 namespace assetgen {
@@ -392,12 +393,12 @@ void WriteOpaqueJpeg(const Image& img, const std::string& path) {
 void MakeBackgrounds(const Kit& kit, const std::string& dir) {
   SetCrispEdges(true);
   Rng rng(0x50A4A4E);
-  WriteOpaqueJpeg(Meadow(rng), dir + "/back01.jpg");
-  WriteOpaqueJpeg(Forest(rng), dir + "/back02.jpg");
-  WriteOpaqueJpeg(Sky(rng), dir + "/back03.jpg");
-  WriteBmp(Night(rng), dir + "/back04.bmp");
-  WriteOpaqueJpeg(Volcano(rng), dir + "/back05.jpg");
-  WriteOpaqueJpeg(Title(kit, rng), dir + "/title.jpg");
+  WriteOpaqueJpeg(Meadow(rng), At(dir, assetfiles::kBackgrounds[0]));
+  WriteOpaqueJpeg(Forest(rng), At(dir, assetfiles::kBackgrounds[1]));
+  WriteOpaqueJpeg(Sky(rng), At(dir, assetfiles::kBackgrounds[2]));
+  WriteBmp(Night(rng), At(dir, assetfiles::kBackgrounds[3]));
+  WriteOpaqueJpeg(Volcano(rng), At(dir, assetfiles::kBackgrounds[4]));
+  WriteOpaqueJpeg(Title(kit, rng), At(dir, assetfiles::kTitle));
   SetCrispEdges(false);
 }
 

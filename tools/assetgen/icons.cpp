@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "kit.hpp"
+#include "pictures.hpp"
 
 namespace assetgen {
 

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "kit.hpp"
+#include "asset_paths.hpp"
+#include "pictures.hpp"
 #include "sounds.hpp"
 
 int main(int argc, char** argv) {
@@ -17,13 +18,12 @@ int main(int argc, char** argv) {
   const std::string src = argc >= 3 ? argv[2] : ASSETGEN_SOURCE_DIR;
   const std::string icons = argc == 4 ? argv[3] : "";
   try {
-    const std::string images = out + "/画像", sounds = out + "/サウンド";
-    std::filesystem::create_directories(images);
-    std::filesystem::create_directories(sounds);
+    std::filesystem::create_directories(assetgen::At(out, assetfiles::kImageFolder));
+    std::filesystem::create_directories(assetgen::At(out, assetfiles::kSoundFolder));
     assetgen::Kit kit(src);
-    assetgen::MakePictures(kit, images);
-    assetgen::MakeBackgrounds(kit, images);
-    assetgen::MakeSounds(src, sounds);
+    assetgen::MakePictures(kit, out);
+    assetgen::MakeBackgrounds(kit, out);
+    assetgen::MakeSounds(src, out);
     if (!icons.empty()) {
       std::filesystem::create_directories(icons);
       assetgen::MakeIcons(kit, icons);

@@ -1,7 +1,8 @@
 // The tiles, the HUD pieces and the big captions (game over, clear, title logo).
 #include <cmath>
 
-#include "kit.hpp"
+#include "asset_paths.hpp"
+#include "pictures.hpp"
 
 namespace assetgen {
 
@@ -164,31 +165,31 @@ Image TitleLogo(const Kit& kit) {
 }  // namespace
 
 void MakePictures(const Kit& kit, const std::string& dir) {
-  WriteBmp(Tile(kit, "hero"), dir + "/主人公.bmp");
-  WriteBmp(Tile(kit, "floor"), dir + "/床.bmp");
-  WriteBmp(LifeIcon(kit, {}), dir + "/Life1.bmp");
-  WriteBmp(LifeIcon(kit, {{'R', 'I'}, {'S', 'J'}, {'r', 'i'}}), dir + "/Life2.bmp");
-  WriteBmp(LifeIcon(kit, {{'R', 'O'}, {'S', 'Q'}, {'r', 'o'}}), dir + "/Life3.bmp");
-  WriteBmp(Tile(kit, "goal"), dir + "/ゴール.bmp");
-  WriteBmp(Tile(kit, "coin"), dir + "/パープルコイン.bmp");
-  WriteBmp(Tile(kit, "timer"), dir + "/タイマー.bmp");
-  WriteBmp(Tile(kit, "lifeup"), dir + "/ライフアップ.bmp");
-  WriteBmp(Tile(kit, "apple"), dir + "/りんご.bmp");
-  WriteBmp(Tile(kit, "hidden"), dir + "/隠しブロック.bmp");
-  WriteBmp(Tile(kit, "spikes"), dir + "/針上.bmp");
-  WriteBmp(Tile(kit, "spikes").FlippedV(), dir + "/針下.bmp");
-  WriteBmp(Tile(kit, "checkpoint"), dir + "/中間取得前.bmp");
-  WriteBmp(Tile(kit, "checkpoint_taken"), dir + "/中間取得後.bmp");
-  WriteBmp(Tile(kit, "flip"), dir + "/上下反転.bmp");
-  WriteBmp(Tile(kit, "switch_gone"), dir + "/赤消滅.bmp");
-  WriteBmp(Tile(kit, "switch_gone", kRedToBlue), dir + "/青消滅.bmp");
-  WriteBmp(Tile(kit, "switch_block"), dir + "/赤.bmp");
-  WriteBmp(Tile(kit, "switch_block", kRedToBlue), dir + "/青.bmp");
-  WriteBmp(Tile(kit, "arrow_down"), dir + "/矢印下.bmp");
-  WriteBmp(DigitStrip(kit), dir + "/数字.bmp");
-  WriteBmp(GameOver(kit), dir + "/がめおべら.bmp");
-  WriteBmp(Clear(kit), dir + "/クリア.bmp");
-  WriteBmp(TitleLogo(kit), dir + "/たいとる.bmp");
+  WriteBmp(Tile(kit, "hero"), At(dir, assetfiles::kPlayer));
+  WriteBmp(Tile(kit, "floor"), At(dir, assetfiles::kFloor));
+  WriteBmp(LifeIcon(kit, {}), At(dir, assetfiles::kLife1));
+  WriteBmp(LifeIcon(kit, {{'R', 'I'}, {'S', 'J'}, {'r', 'i'}}), At(dir, assetfiles::kLife2));
+  WriteBmp(LifeIcon(kit, {{'R', 'O'}, {'S', 'Q'}, {'r', 'o'}}), At(dir, assetfiles::kLife3));
+  WriteBmp(Tile(kit, "goal"), At(dir, assetfiles::kGoal));
+  WriteBmp(Tile(kit, "coin"), At(dir, assetfiles::kCoin));
+  WriteBmp(Tile(kit, "timer"), At(dir, assetfiles::kTimer));
+  WriteBmp(Tile(kit, "lifeup"), At(dir, assetfiles::kLifeUp));
+  WriteBmp(Tile(kit, "apple"), At(dir, assetfiles::kApple));
+  WriteBmp(Tile(kit, "hidden"), At(dir, assetfiles::kHiddenBlock));
+  WriteBmp(Tile(kit, "spikes"), At(dir, assetfiles::kSpikeUp));
+  WriteBmp(Tile(kit, "spikes").FlippedV(), At(dir, assetfiles::kSpikeDown));
+  WriteBmp(Tile(kit, "checkpoint"), At(dir, assetfiles::kCheckpoint));
+  WriteBmp(Tile(kit, "checkpoint_taken"), At(dir, assetfiles::kCheckpointTaken));
+  WriteBmp(Tile(kit, "flip"), At(dir, assetfiles::kFlip));
+  WriteBmp(Tile(kit, "switch_gone"), At(dir, assetfiles::kRedOff));
+  WriteBmp(Tile(kit, "switch_gone", kRedToBlue), At(dir, assetfiles::kBlueOff));
+  WriteBmp(Tile(kit, "switch_block"), At(dir, assetfiles::kRedOn));
+  WriteBmp(Tile(kit, "switch_block", kRedToBlue), At(dir, assetfiles::kBlueOn));
+  WriteBmp(Tile(kit, "arrow_down"), At(dir, assetfiles::kArrowDown));
+  WriteBmp(DigitStrip(kit), At(dir, assetfiles::kDigits));
+  WriteBmp(GameOver(kit), At(dir, assetfiles::kGameOver));
+  WriteBmp(Clear(kit), At(dir, assetfiles::kClear));
+  WriteBmp(TitleLogo(kit), At(dir, assetfiles::kTitleLogo));
 }
 
 }  // namespace assetgen

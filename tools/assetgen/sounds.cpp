@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 
+#include "asset_paths.hpp"
 #include "audio_out.hpp"
 #include "loudness.hpp"
 #include "song.hpp"
@@ -183,33 +184,33 @@ Wave FadedLoop(Wave w) {
 
 void MakeSounds(const std::string& src, const std::string& dir) {
   const std::string music = src + "/music/";
-  WriteLeveledMp3(Jump(), kEffectLufs, dir + "/se_zunkoro_retro03.mp3");
-  WriteLeveledMp3(Damage(), kEffectLufs, dir + "/se_zunkoro_battle09.mp3");
-  WriteLeveledMp3(LifeUp(), kEffectLufs, dir + "/se_zunkoro_se_drink02.mp3");
-  WriteLeveledMp3(DoubleJump(), kEffectLufs, dir + "/se_zunkoro_retro04.mp3");
-  WriteLeveledMp3(Checkpoint(), kEffectLufs, dir + "/se_zunkoro_retro16.mp3");
-  WriteLeveledMp3(HiddenBlock(), kEffectLufs, dir + "/se_zunkoro_retro25.mp3");
-  WriteLeveledWav(TimerBeep(), kRepeatedBeepLufs, dir + "/monokaitoubottun.wav");
-  WriteLeveledMp3(Byuin(), kEffectLufs, dir + "/se_byuin.mp3");
-  WriteLeveledWav(Coin(), kEffectLufs, dir + "/itemitemkakutokushoutakarabako.wav");
-  WriteLeveledMp3(RenderSong(music + "fanfare.txt", false), kEffectLufs, dir + "/muci_fan_01.mp3");
-  WriteLeveledMp3(RenderSong(music + "death.txt", false), kEffectLufs, dir + "/muci_bara_07.mp3");
-  WriteLeveledMp3(RenderSong(music + "retry.txt", false), kEffectLufs, dir + "/ata_a47.mp3");
-  WriteLeveledWav(Out(), kEffectLufs, dir + "/アウト音.wav");
-  WriteLeveledMp3(Warning(), kRepeatedBeepLufs, dir + "/se_zunkoro_system41.mp3");
+  WriteLeveledMp3(Jump(), kEffectLufs, At(dir, assetfiles::kJumpSound));
+  WriteLeveledMp3(Damage(), kEffectLufs, At(dir, assetfiles::kDamageSound));
+  WriteLeveledMp3(LifeUp(), kEffectLufs, At(dir, assetfiles::kLifeUpSound));
+  WriteLeveledMp3(DoubleJump(), kEffectLufs, At(dir, assetfiles::kDoubleJumpSound));
+  WriteLeveledMp3(Checkpoint(), kEffectLufs, At(dir, assetfiles::kCheckpointSound));
+  WriteLeveledMp3(HiddenBlock(), kEffectLufs, At(dir, assetfiles::kBlockRevealSound));
+  WriteLeveledWav(TimerBeep(), kRepeatedBeepLufs, At(dir, assetfiles::kTimerBeepSound));
+  WriteLeveledMp3(Byuin(), kEffectLufs, At(dir, assetfiles::kTimeItemSound));
+  WriteLeveledWav(Coin(), kEffectLufs, At(dir, assetfiles::kCoinSound));
+  WriteLeveledMp3(RenderSong(music + "fanfare.txt", false), kEffectLufs, At(dir, assetfiles::kClearSound));
+  WriteLeveledMp3(RenderSong(music + "death.txt", false), kEffectLufs, At(dir, assetfiles::kDeathSound));
+  WriteLeveledMp3(RenderSong(music + "retry.txt", false), kEffectLufs, At(dir, assetfiles::kRetrySound));
+  WriteLeveledWav(Out(), kEffectLufs, At(dir, assetfiles::kOutSound));
+  WriteLeveledMp3(Warning(), kRepeatedBeepLufs, At(dir, assetfiles::kWarningSound));
   const struct {
     const char* source;
     const char* file;
   } songs[] = {
-      {"town_shopping.txt", "yasashii01-061201-machideokaimono-mp3.mp3"},
-      {"no_time.txt", "tanoshii19-110124-jikanganai-mp3.mp3"},
-      {"lets_challenge.txt", "tanoshii20-110124-letschallenge-mp3.mp3"},
-      {"long_run.txt", "mus006.mp3"},
-      {"adventurer.txt", "hageshii04-061222-boukensyanotabidachi-mp3.mp3"},
-      {"giant_bug.txt", "hageshii42-110921-wakuseinodekaimushi-mp3.mp3"},
+      {"town_shopping.txt", assetfiles::kMusic[0]},
+      {"no_time.txt", assetfiles::kMusic[1]},
+      {"lets_challenge.txt", assetfiles::kMusic[2]},
+      {"long_run.txt", assetfiles::kMusic[3]},
+      {"adventurer.txt", assetfiles::kMusic[4]},
+      {"giant_bug.txt", assetfiles::kMusic[5]},
   };
   for (const auto& s : songs)
-    WriteLeveledMp3(FadedLoop(RenderSong(music + s.source, true)), kMusicLufs, dir + "/" + s.file);
+    WriteLeveledMp3(FadedLoop(RenderSong(music + s.source, true)), kMusicLufs, At(dir, s.file));
 }
 
 }  // namespace assetgen

@@ -4,6 +4,6 @@
 
 namespace assetgen {
 
-void MakeSounds(const std::string& sourceDir, const std::string& soundDir);
+void MakeSounds(const std::string& sourceDir, const std::string& dataDir);
 
 }  // namespace assetgen

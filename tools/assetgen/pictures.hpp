@@ -27,8 +27,9 @@ struct Kit {
 // Every tile sprite is drawn at this many screen pixels per grid pixel.
 inline constexpr int kPixel = 2;
 
-void MakePictures(const Kit& kit, const std::string& imageDir);
-void MakeBackgrounds(const Kit& kit, const std::string& imageDir);
+// Each writes its files under the data folder `dataDir`.
+void MakePictures(const Kit& kit, const std::string& dataDir);
+void MakeBackgrounds(const Kit& kit, const std::string& dataDir);
 void MakeIcons(const Kit& kit, const std::string& iconDir);
 
 }  // namespace assetgen
