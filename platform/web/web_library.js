@@ -1,0 +1,340 @@
+// The page side of the web backend: the canvas, pictures and text, Web Audio,
+// and a read-only view of the game for tests and benchmarks. Every decision
+// about what to draw or play is made in web_backend.cpp; this only carries it out.
+
+var LibrarySorakakeWeb = {
+  $SK: {
+    ctx: null,
+    pictures: [],   // per picture: {plain, keyed} once decoded
+    pending: 0,     // pictures still being decoded
+    waiting: null,  // work held back until they are
+    texts: null,    // "r,g,b|text" -> rendered text, least recently used first
+    audio: null,
+    unlocked: false,  // a key was pressed: the browser lets sound play
+    active: true,
+    sounds: [],
+    debug: null,
+
+    log: function(text) { console.log('Sorakake: ' + text); },
+
+    // Exact black becomes see-through in a second copy of the picture, drawn
+    // when the game asks for transparency.
+    keyBlack: function(id, bitmap) {
+      var w = bitmap.width, h = bitmap.height;
+      var canvas = document.createElement('canvas');
+      canvas.width = w;
+      canvas.height = h;
+      var ctx = canvas.getContext('2d', {willReadFrequently: true});
+      ctx.drawImage(bitmap, 0, 0);
+      var image = ctx.getImageData(0, 0, w, h);
+      var p = image.data;
+      var black = false;
+      for (var i = 0; i < p.length; i += 4) {
+        if (p[i] === 0 && p[i + 1] === 0 && p[i + 2] === 0) {
+          p[i + 3] = 0;
+          black = true;
+        }
+      }
+      if (black) ctx.putImageData(image, 0, 0);
+      SK.pictures[id] = {plain: bitmap, keyed: black ? canvas : null};
+      _WebPictureDecoded(id, w, h, black ? 0 : 1);
+    },
+
+    // 16 px IPAGothic as the native game draws it: one-bit glyphs (no grey
+    // edge pixels), set twice a pixel apart for the heavier weight.
+    renderText: function(text, r, g, b) {
+      var measure = SK.measure;
+      var width = Math.ceil(measure.measureText(text).width);
+      if (!(width > 0)) return null;
+      var w = width + 1, h = SK.textHeight;
+      var canvas = document.createElement('canvas');
+      canvas.width = w;
+      canvas.height = h;
+      var ctx = canvas.getContext('2d', {willReadFrequently: true});
+      ctx.font = SK.font;
+      ctx.textBaseline = 'alphabetic';
+      ctx.fillStyle = '#fff';
+      ctx.fillText(text, 0, SK.ascent);
+      var image = ctx.getImageData(0, 0, w, h);
+      var p = image.data;
+      for (var y = 0; y < h; ++y) {
+        // Right to left, so the pixel on the left is still the glyph's own.
+        for (var x = w - 1; x >= 0; --x) {
+          var at = (y * w + x) * 4;
+          var on = p[at + 3] >= 128 || (x > 0 && p[at - 1] >= 128);
+          p[at] = r;
+          p[at + 1] = g;
+          p[at + 2] = b;
+          p[at + 3] = on ? 255 : 0;
+        }
+      }
+      ctx.putImageData(image, 0, 0);
+      return canvas;
+    },
+
+    // Sound decoding waits until every picture is decoded: the title needs
+    // only pictures, and decoders share the machine's few cores.
+    afterPictures: function(work) {
+      if (SK.pending === 0) work();
+      else SK.waiting.push(work);
+    },
+
+    pictureSettled: function() {
+      if (--SK.pending > 0) return;
+      var waiting = SK.waiting;
+      SK.waiting = [];
+      waiting.forEach(function(work) { work(); });
+    },
+
+    startCopy: function(sound, copy, loop) {
+      var source = SK.audio.createBufferSource();
+      source.buffer = sound.buffer;
+      source.loop = !!loop;
+      source.connect(sound.gain);
+      source.onended = function() {
+        if (sound.sources[copy] === source) sound.sources[copy] = null;
+        source.disconnect();
+      };
+      sound.sources[copy] = source;
+      source.start();
+    },
+
+    stopCopy: function(sound, copy) {
+      sound.waitingLoop[copy] = false;
+      var source = sound.sources[copy];
+      if (!source) return;
+      sound.sources[copy] = null;
+      source.onended = null;
+      try { source.stop(); } catch (e) {}
+      source.disconnect();
+    },
+
+    stopAll: function(sound) {
+      for (var c = 0; c < sound.sources.length; ++c) SK.stopCopy(sound, c);
+      if (sound.element) {
+        sound.element.pause();
+        sound.element.currentTime = 0;
+        sound.resumeOnActive = false;
+      }
+    },
+
+    playElement: function(sound) {
+      var played = sound.element.play();
+      if (played) played.catch(function(e) { SK.log('cannot play ' + sound.path + ': ' + e); });
+    },
+
+    // While the page is away the music holds its place, as the game does.
+    applyActive: function() {
+      SK.sounds.forEach(function(sound) {
+        if (!sound || !sound.element) return;
+        if (!SK.active && !sound.element.paused) {
+          sound.element.pause();
+          sound.resumeOnActive = true;
+        } else if (SK.active && sound.resumeOnActive) {
+          sound.resumeOnActive = false;
+          SK.playElement(sound);
+        }
+      });
+      if (!SK.audio || !SK.unlocked) return;
+      if (SK.active && SK.audio.state === 'suspended') SK.audio.resume();
+      if (!SK.active && SK.audio.state === 'running') SK.audio.suspend();
+    },
+  },
+
+  web_js_init: function(width, height) {
+    SK.texts = new Map();
+    SK.waiting = [];
+    var d = SK.debug = {passes: 0, soundStarts: 0, lastSound: '', passMs: [], firstFrameMs: -1, view: {}};
+    // For tests and benchmarks: what the page did, never a way to steer it.
+    Object.defineProperty(window, 'sorakakeDebug', {value: Object.freeze({
+      get passes() { return d.passes; },
+      get soundStarts() { return d.soundStarts; },
+      get lastSound() { return d.lastSound; },
+      get firstFrameMs() { return d.firstFrameMs; },
+      get active() { return SK.active; },
+      get audioState() { return SK.audio ? SK.audio.state : 'none'; },
+      get view() { return Object.assign({}, d.view); },
+      passTimes: function() { return d.passMs.slice(); },
+    })});
+
+    var ready = 0;
+    var canvas = Module['canvas'] || document.getElementById('canvas');
+    if (canvas && canvas.getContext) {
+      canvas.width = width;
+      canvas.height = height;
+      SK.ctx = canvas.getContext('2d', {alpha: false});
+    }
+    if (SK.ctx) {
+      SK.ctx.imageSmoothingEnabled = false;
+      ready |= 1;
+    }
+    // The page loads the font before the game starts.
+    SK.font = '16px SorakakeGothic';
+    if (document.fonts && document.fonts.check(SK.font)) {
+      SK.measure = document.createElement('canvas').getContext('2d');
+      SK.measure.font = SK.font;
+      // IPAGothic's ascent at 16 px, rounded up as the native font engine
+      // does: the top of a text is y, its baseline y + 15.
+      SK.ascent = 15;
+      SK.textHeight = 18;
+      ready |= 2;
+    }
+    var AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (AudioContext) {
+      try {
+        SK.audio = new AudioContext();
+        ready |= 4;
+      } catch (e) {
+        SK.log('no Web Audio: ' + e);
+      }
+    }
+    return ready;
+  },
+
+  web_js_log: function(text) { SK.log(UTF8ToString(text)); },
+
+  web_js_set_title: function(text) { document.title = UTF8ToString(text); },
+
+  web_js_set_active: function(active) {
+    SK.active = !!active;
+    SK.applyActive();
+  },
+
+  web_js_key_gesture: function() {
+    if (SK.unlocked || !SK.audio) return;
+    SK.unlocked = true;
+    SK.applyActive();
+  },
+
+  web_js_picture_decode: function(id, bytes, size, path) {
+    var copy = HEAPU8.slice(bytes, bytes + size);
+    var name = UTF8ToString(path);
+    SK.pending++;
+    // The file's own pixels: no colour management, as the native decoders.
+    createImageBitmap(new Blob([copy]), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+        .then(function(bitmap) { SK.keyBlack(id, bitmap); })
+        .catch(function(e) {
+          SK.log(name + ': ' + e);
+          _WebPictureDecoded(id, 0, 0, 0);
+        })
+        .finally(SK.pictureSettled);
+  },
+
+  web_js_pictures_pending: function() { return SK.pending; },
+
+  web_js_clear: function() {
+    SK.ctx.fillStyle = '#000';
+    SK.ctx.fillRect(0, 0, SK.ctx.canvas.width, SK.ctx.canvas.height);
+  },
+
+  web_js_draw: function(id, sx, sy, sw, sh, dx, dy, dw, dh, keyed) {
+    var picture = SK.pictures[id];
+    if (!picture) return;
+    SK.ctx.drawImage(keyed && picture.keyed ? picture.keyed : picture.plain, sx, sy, sw, sh, dx, dy, dw, dh);
+  },
+
+  web_js_text: function(x, y, text, r, g, b) {
+    var string = UTF8ToString(text);
+    var key = r + ',' + g + ',' + b + '|' + string;
+    var rendered = SK.texts.get(key);
+    if (rendered) {
+      SK.texts.delete(key);
+    } else {
+      rendered = SK.renderText(string, r, g, b);
+      if (!rendered) return;
+      // The HUD's texts change a few times a second at most; 32 covers them.
+      if (SK.texts.size >= 32) SK.texts.delete(SK.texts.keys().next().value);
+    }
+    SK.texts.set(key, rendered);
+    SK.ctx.drawImage(rendered, x, y);
+  },
+
+  web_js_sound_decode: function(id, bytes, size, copies, stream, path) {
+    var name = UTF8ToString(path);
+    var copy = HEAPU8.slice(bytes, bytes + size);
+    var sound = {
+      path: name,
+      gain: SK.audio.createGain(),
+      buffer: null,   // decoded once, for short sounds
+      element: null,  // played from the file as it goes, for long ones
+      resumeOnActive: false,
+      sources: new Array(copies).fill(null),
+      waitingLoop: new Array(copies).fill(false),
+    };
+    sound.gain.connect(SK.audio.destination);
+    SK.sounds[id] = sound;
+    if (stream) {
+      // One stream however many copies: the game plays one track at a time.
+      var type = copy[0] === 0x52 && copy[1] === 0x49 ? 'audio/wav' : 'audio/mpeg';
+      var element = new Audio();
+      element.preload = 'auto';
+      element.src = URL.createObjectURL(new Blob([copy], {type: type}));
+      SK.audio.createMediaElementSource(element).connect(sound.gain);
+      sound.element = element;
+      return 1;
+    }
+    SK.afterPictures(function() {
+      SK.audio.decodeAudioData(copy.buffer).then(function(buffer) {
+        sound.buffer = buffer;
+        // A loop asked for while it was decoding starts now; a short effect
+        // would only come late, so it was dropped.
+        for (var c = 0; c < copies; ++c) {
+          if (sound.waitingLoop[c]) {
+            sound.waitingLoop[c] = false;
+            SK.startCopy(sound, c, true);
+          }
+        }
+      }, function(e) { SK.log('cannot decode ' + name + ': ' + e); });
+    });
+    return 1;
+  },
+
+  web_js_sound_gain: function(id, gain) {
+    var sound = SK.sounds[id];
+    if (sound) sound.gain.gain.value = gain;
+  },
+
+  web_js_sound_start: function(id, copy, loop) {
+    var sound = SK.sounds[id];
+    if (!sound) return;
+    SK.debug.soundStarts++;
+    SK.debug.lastSound = sound.path;
+    if (sound.element) {
+      sound.element.loop = !!loop;
+      sound.element.currentTime = 0;
+      SK.playElement(sound);
+      return;
+    }
+    SK.stopCopy(sound, copy);
+    if (sound.buffer) {
+      SK.startCopy(sound, copy, loop);
+    } else if (loop) {
+      sound.waitingLoop[copy] = true;
+    }
+  },
+
+  web_js_sound_stop: function(id) {
+    if (SK.sounds[id]) SK.stopAll(SK.sounds[id]);
+  },
+
+  web_js_stop_all: function() {
+    SK.sounds.forEach(function(sound) { if (sound) SK.stopAll(sound); });
+  },
+
+  web_js_pass_done: function(ms, scene, stage, x, y, cameraX, cameraY, timeLeft, lives) {
+    var d = SK.debug;
+    d.passes++;
+    // The latest 1200 passes, enough for a benchmark of 600.
+    if (d.passMs.length >= 1200) d.passMs.shift();
+    d.passMs.push(ms);
+    d.view = {scene: scene, stage: stage, x: x, y: y, cameraX: cameraX, cameraY: cameraY,
+              timeLeft: timeLeft, lives: lives};
+    if (d.firstFrameMs < 0) {
+      d.firstFrameMs = performance.now();
+      if (Module['onFirstFrame']) Module['onFirstFrame']();
+    }
+  },
+};
+
+autoAddDeps(LibrarySorakakeWeb, '$SK');
+mergeInto(LibraryManager.library, LibrarySorakakeWeb);
