@@ -6,9 +6,11 @@
 namespace webpure {
 
 int PaceTick(PaceClock& clock, int64_t nowMicroseconds) {
-  // Half a pass in hand: animation frames jitter around the display period,
-  // and a frame a little early must neither skip a pass nor run two.
-  constexpr int64_t kSlack = kUnitsPerPass / 2;
+  // Some time in hand: animation frames jitter around the display period,
+  // and a frame a little early must neither skip a pass nor run two. With
+  // 3/8 of a pass, frames at 30, 60, 120 and 240 Hz all land at least 1/8 of
+  // a pass (2 ms) away from the moment a pass falls due.
+  constexpr int64_t kSlack = kUnitsPerPass * 3 / 8;
   if (!clock.started) {
     clock = PaceClock{true, nowMicroseconds, kSlack};
     return 1;
