@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/asset_checks.h"
+#include "platform/common/asset_files.h"
 #include "platform/common/data_files.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_pure.h"
@@ -100,25 +100,17 @@ void Log(const char* format, ...) {
 
 // The file's bytes, or false (logged) when it is missing or refused: the
 // same rules as the native game's.
-bool ReadAsset(const char* path, bool picture, std::vector<uint8_t>& bytes) {
-  datafiles::Refusal refusal;
-  if (!datafiles::ReadWhole(path, bytes, refusal)) {
-    Log("cannot load %s: %s", path, refusal.why);
-    return false;
-  }
-  const assetchecks::Check check = picture ? assetchecks::CheckPicture(bytes.data(), bytes.size())
-                                           : assetchecks::CheckSound(bytes.data(), bytes.size());
-  if (check.verdict == assetchecks::Verdict::Refused || bytes.empty() || bytes.size() > INT32_MAX) {
-    Log("cannot load %s: %s", path, bytes.empty() ? "empty" : check.why);
-    return false;
-  }
-  return true;
+bool ReadAsset(const char* path, assetfiles::Kind kind, std::vector<uint8_t>& bytes) {
+  const char* why = "";
+  if (assetfiles::ReadChecked(path, kind, bytes, why)) return true;
+  Log("cannot load %s: %s", path, why);
+  return false;
 }
 
 // A picture for the browser to decode; its handles follow.
 int StartPicture(const char* path) {
   std::vector<uint8_t> bytes;
-  if (!ReadAsset(path, true, bytes)) return -1;
+  if (!ReadAsset(path, assetfiles::Kind::Picture, bytes)) return -1;
   g.pictures.push_back(Picture{path});
   const int picture = static_cast<int>(g.pictures.size()) - 1;
   web_js_picture_decode(picture, bytes.data(), static_cast<int>(bytes.size()), path);
@@ -300,7 +292,7 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
 int LoadSound(const char* path, int copies, int /*flags*/) {
   if (!g.audio || !path) return -1;
   std::vector<uint8_t> bytes;
-  if (!ReadAsset(path, false, bytes)) return -1;
+  if (!ReadAsset(path, assetfiles::Kind::Sound, bytes)) return -1;
   Sound sound;
   sound.copies = copies < 1 ? 1 : copies > kMaxCopies ? kMaxCopies : copies;
   const int handle = static_cast<int>(g.sounds.size());

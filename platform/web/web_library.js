@@ -81,6 +81,7 @@ var LibrarySorakakeWeb = {
 
     pictureSettled: function() {
       if (--SK.pending > 0) return;
+      SK.debug.picturesMs = performance.now();
       var waiting = SK.waiting;
       SK.waiting = [];
       waiting.forEach(function(work) { work(); });
@@ -144,13 +145,17 @@ var LibrarySorakakeWeb = {
   web_js_init: function(width, height) {
     SK.texts = new Map();
     SK.waiting = [];
-    var d = SK.debug = {passes: 0, soundStarts: 0, lastSound: '', passMs: [], firstFrameMs: -1, view: {}};
+    var d = SK.debug = {passes: 0, soundStarts: 0, lastSound: '', passMs: [], firstFrameMs: -1, view: {},
+                        startMs: performance.now(), picturesMs: -1};
     // For tests and benchmarks: what the page did, never a way to steer it.
     Object.defineProperty(window, 'sorakakeDebug', {value: Object.freeze({
       get passes() { return d.passes; },
       get soundStarts() { return d.soundStarts; },
       get lastSound() { return d.lastSound; },
       get firstFrameMs() { return d.firstFrameMs; },
+      // When the game's start-up began and when its pictures were all decoded.
+      get startMs() { return d.startMs; },
+      get picturesMs() { return d.picturesMs; },
       get active() { return SK.active; },
       get audioState() { return SK.audio ? SK.audio.state : 'none'; },
       get view() { return Object.assign({}, d.view); },
@@ -268,9 +273,9 @@ var LibrarySorakakeWeb = {
       var type = copy[0] === 0x52 && copy[1] === 0x49 ? 'audio/wav' : 'audio/mpeg';
       var element = new Audio();
       element.preload = 'auto';
-      element.src = URL.createObjectURL(new Blob([copy], {type: type}));
       SK.audio.createMediaElementSource(element).connect(sound.gain);
       sound.element = element;
+      SK.afterPictures(function() { element.src = URL.createObjectURL(new Blob([copy], {type: type})); });
       return 1;
     }
     SK.afterPictures(function() {
