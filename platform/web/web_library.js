@@ -145,22 +145,23 @@ var LibrarySorakakeWeb = {
   web_js_init: function(width, height) {
     SK.texts = new Map();
     SK.waiting = [];
-    var d = SK.debug = {passes: 0, soundStarts: 0, lastSound: '', passMs: [], firstFrameMs: -1, view: {},
-                        startMs: performance.now(), picturesMs: -1};
+    SK.debug = {passes: 0, soundStarts: 0, lastSound: '', passMs: [], firstFrameMs: -1, view: {},
+                startMs: performance.now(), picturesMs: -1};
     // For tests and benchmarks: what the page did, never a way to steer it.
-    Object.defineProperty(window, 'sorakakeDebug', {value: Object.freeze({
-      get passes() { return d.passes; },
-      get soundStarts() { return d.soundStarts; },
-      get lastSound() { return d.lastSound; },
-      get firstFrameMs() { return d.firstFrameMs; },
+    var readOnly = {
+      get passes() { return SK.debug.passes; },
+      get soundStarts() { return SK.debug.soundStarts; },
+      get lastSound() { return SK.debug.lastSound; },
+      get firstFrameMs() { return SK.debug.firstFrameMs; },
       // When the game's start-up began and when its pictures were all decoded.
-      get startMs() { return d.startMs; },
-      get picturesMs() { return d.picturesMs; },
+      get startMs() { return SK.debug.startMs; },
+      get picturesMs() { return SK.debug.picturesMs; },
       get active() { return SK.active; },
       get audioState() { return SK.audio ? SK.audio.state : 'none'; },
-      get view() { return Object.assign({}, d.view); },
-      passTimes: function() { return d.passMs.slice(); },
-    })});
+      get view() { return Object.assign({}, SK.debug.view); },
+      passTimes: function() { return SK.debug.passMs.slice(); },
+    };
+    if (!('sorakakeDebug' in window)) Object.defineProperty(window, 'sorakakeDebug', {value: Object.freeze(readOnly)});
 
     var ready = 0;
     var canvas = Module['canvas'] || document.getElementById('canvas');
@@ -245,7 +246,12 @@ var LibrarySorakakeWeb = {
     if (rendered) {
       SK.texts.delete(key);
     } else {
-      rendered = SK.renderText(string, r, g, b);
+      try {
+        rendered = SK.renderText(string, r, g, b);
+      } catch (e) {
+        // A text the browser cannot lay out is not drawn; the game goes on.
+        SK.log('cannot draw a text: ' + e);
+      }
       if (!rendered) return;
       // The HUD's texts change a few times a second at most; 32 covers them.
       if (SK.texts.size >= 32) SK.texts.delete(SK.texts.keys().next().value);
