@@ -1,6 +1,6 @@
 // The browser backend: the game library on a 2D canvas, Web Audio and the
 // page's keyboard, through emscripten's html5.h and the page-side pieces in
-// web_library.js. The browser decodes pictures and sounds; everything the
+// web_library.js. The browser decodes JPEGs and sounds; everything the
 // game relies on (file rules, clipping, transparency, copies, volume law,
 // key codes) is decided here, with the same code as the native backends
 // where there is some to share.
@@ -16,6 +16,7 @@
 #include "platform/common/data_files.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_pure.h"
+#include "platform/web/bmp_reader.h"
 #include "platform/web/web.h"
 #include "platform/web/web_pure.h"
 
@@ -27,6 +28,7 @@ void web_js_set_title(const char* text);
 void web_js_set_active(int active);
 void web_js_key_gesture();
 void web_js_picture_decode(int picture, const uint8_t* bytes, int size, const char* path);
+void web_js_picture_pixels(int picture, const uint8_t* rgba, int w, int h, int hasBlack);
 int web_js_pictures_pending();
 void web_js_clear();
 void web_js_draw(int picture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh, int keyed);
@@ -107,14 +109,61 @@ bool ReadAsset(const char* path, assetfiles::Kind kind, std::vector<uint8_t>& by
   return false;
 }
 
-// A picture for the browser to decode; its handles follow.
-int StartPicture(const char* path) {
-  std::vector<uint8_t> bytes;
+// A picture file read and checked, not decoded yet: -1 when it is missing or refused.
+int ReadPicture(const char* path, std::vector<uint8_t>& bytes) {
   if (!ReadAsset(path, assetfiles::Kind::Picture, bytes)) return -1;
   g.pictures.push_back(Picture{path});
-  const int picture = static_cast<int>(g.pictures.size()) - 1;
-  web_js_picture_decode(picture, bytes.data(), static_cast<int>(bytes.size()), path);
-  return picture;
+  return static_cast<int>(g.pictures.size()) - 1;
+}
+
+// The picture's size is known (w and h 0: it could not be decoded): its
+// handles become drawable, strip pieces once they are found to fit.
+void PictureDecoded(int picture, int w, int h, bool opaque) {
+  if (picture < 0 || static_cast<size_t>(picture) >= g.pictures.size()) return;
+  Picture& p = g.pictures[picture];
+  p.decoded = w > 0 && h > 0;
+  p.opaque = opaque;
+  if (!p.decoded) Log("cannot decode %s", p.path.c_str());
+  bool cutLogged = false;
+  for (Image& image : g.images) {
+    if (image.picture != picture || !p.decoded) continue;
+    if (image.piece < 0) {
+      image.srcW = w;
+      image.srcH = h;
+      image.ready = true;
+      continue;
+    }
+    const int64_t x = static_cast<int64_t>(image.piece % image.across) * image.pieceW;
+    const int64_t y = static_cast<int64_t>(image.piece / image.across) * image.pieceH;
+    if (x + image.pieceW > w || y + image.pieceH > h) {
+      if (!cutLogged) Log("cannot cut %s: its pieces do not fit in %dx%d", p.path.c_str(), w, h);
+      cutLogged = true;
+      continue;
+    }
+    image.srcX = static_cast<int>(x);
+    image.srcY = static_cast<int>(y);
+    image.srcW = image.pieceW;
+    image.srcH = image.pieceH;
+    image.ready = true;
+  }
+}
+
+// Once the picture's handles exist. Plain BMPs are read here and now; the
+// browser decodes the rest (JPEG) and reports back.
+void DecodePicture(int picture, const std::vector<uint8_t>& bytes) {
+  bmpreader::Picture pixels;
+  switch (bmpreader::Read(bytes.data(), bytes.size(), pixels)) {
+    case bmpreader::Result::Decoded:
+      web_js_picture_pixels(picture, pixels.rgba.data(), pixels.w, pixels.h, pixels.hasBlack ? 1 : 0);
+      PictureDecoded(picture, pixels.w, pixels.h, !pixels.hasBlack);
+      return;
+    case bmpreader::Result::Broken:
+      PictureDecoded(picture, 0, 0, true);
+      return;
+    case bmpreader::Result::NotMine:
+      web_js_picture_decode(picture, bytes.data(), static_cast<int>(bytes.size()), g.pictures[picture].path.c_str());
+      return;
+  }
 }
 
 Sound* FindSound(int handle) {
@@ -169,35 +218,9 @@ void ListenToThePage() {
 }  // namespace
 
 // Called by the page side when the browser has decoded a picture (w and h 0:
-// it could not), so its handles become drawable.
+// it could not).
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPictureDecoded(int picture, int w, int h, int opaque) {
-  if (picture < 0 || static_cast<size_t>(picture) >= g.pictures.size()) return;
-  Picture& p = g.pictures[picture];
-  p.decoded = w > 0 && h > 0;
-  p.opaque = opaque != 0;
-  if (!p.decoded) Log("cannot decode %s", p.path.c_str());
-  bool cutLogged = false;
-  for (Image& image : g.images) {
-    if (image.picture != picture || !p.decoded) continue;
-    if (image.piece < 0) {
-      image.srcW = w;
-      image.srcH = h;
-      image.ready = true;
-      continue;
-    }
-    const int64_t x = static_cast<int64_t>(image.piece % image.across) * image.pieceW;
-    const int64_t y = static_cast<int64_t>(image.piece / image.across) * image.pieceH;
-    if (x + image.pieceW > w || y + image.pieceH > h) {
-      if (!cutLogged) Log("cannot cut %s: its pieces do not fit in %dx%d", p.path.c_str(), w, h);
-      cutLogged = true;
-      continue;
-    }
-    image.srcX = static_cast<int>(x);
-    image.srcY = static_cast<int>(y);
-    image.srcW = image.pieceW;
-    image.srcH = image.pieceH;
-    image.ready = true;
-  }
+  PictureDecoded(picture, w, h, opaque != 0);
 }
 
 bool WebStillLoading() { return web_js_pictures_pending() > 0; }
@@ -256,11 +279,13 @@ int EndLibrary() {
 
 int LoadImage(const char* path, int /*flags*/) {
   if (!g.canvas || !path) return -1;
-  const int picture = StartPicture(path);
+  std::vector<uint8_t> bytes;
+  const int picture = ReadPicture(path, bytes);
   if (picture < 0) return -1;
   Image image;
   image.picture = picture;
   g.images.push_back(image);
+  DecodePicture(picture, bytes);
   return static_cast<int>(g.images.size()) - 1;
 }
 
@@ -273,9 +298,10 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
     Log("cannot cut %s: %d pieces of %dx%d, %d by %d", path, count, w, h, across, down);
     return -1;
   }
-  const int picture = StartPicture(path);
+  std::vector<uint8_t> bytes;
+  const int picture = ReadPicture(path, bytes);
   if (picture < 0) return -1;
-  // Whether the pieces fit is known once the browser has decoded the picture.
+  // Whether the pieces fit is known once the picture is decoded.
   for (int k = 0; k < count; ++k) {
     Image image;
     image.picture = picture;
@@ -286,6 +312,7 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
     g.images.push_back(image);
     handles[k] = static_cast<int>(g.images.size()) - 1;
   }
+  DecodePicture(picture, bytes);
   return 0;
 }
 

@@ -18,7 +18,28 @@ var LibrarySorakakeWeb = {
     log: function(text) { console.log('Sorakake: ' + text); },
 
     // Exact black becomes see-through in a second copy of the picture, drawn
-    // when the game asks for transparency.
+    // when the game asks for transparency. `image` holds the picture's pixels.
+    keep: function(id, plain, image, black) {
+      var keyed = null;
+      if (black) {
+        var p = image.data;
+        for (var i = 0; i < p.length; i += 4) {
+          if (p[i] === 0 && p[i + 1] === 0 && p[i + 2] === 0) p[i + 3] = 0;
+        }
+        keyed = SK.canvasOf(image);
+      }
+      SK.pictures[id] = {plain: plain, keyed: keyed};
+    },
+
+    canvasOf: function(image) {
+      var canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      canvas.getContext('2d').putImageData(image, 0, 0);
+      return canvas;
+    },
+
+    // A picture the browser decoded: its pixels are read back to find black.
     keyBlack: function(id, bitmap) {
       var w = bitmap.width, h = bitmap.height;
       var canvas = document.createElement('canvas');
@@ -27,16 +48,9 @@ var LibrarySorakakeWeb = {
       var ctx = canvas.getContext('2d', {willReadFrequently: true});
       ctx.drawImage(bitmap, 0, 0);
       var image = ctx.getImageData(0, 0, w, h);
-      var p = image.data;
-      var black = false;
-      for (var i = 0; i < p.length; i += 4) {
-        if (p[i] === 0 && p[i + 1] === 0 && p[i + 2] === 0) {
-          p[i + 3] = 0;
-          black = true;
-        }
-      }
-      if (black) ctx.putImageData(image, 0, 0);
-      SK.pictures[id] = {plain: bitmap, keyed: black ? canvas : null};
+      var p = image.data, black = false;
+      for (var i = 0; i < p.length && !black; i += 4) black = p[i] === 0 && p[i + 1] === 0 && p[i + 2] === 0;
+      SK.keep(id, bitmap, image, black);
       _WebPictureDecoded(id, w, h, black ? 0 : 1);
     },
 
@@ -224,6 +238,12 @@ var LibrarySorakakeWeb = {
           _WebPictureDecoded(id, 0, 0, 0);
         })
         .finally(SK.pictureSettled);
+  },
+
+  web_js_picture_pixels: function(id, rgba, w, h, black) {
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + w * h * 4)), w, h);
+    var plain = SK.canvasOf(image);
+    SK.keep(id, plain, image, black);
   },
 
   web_js_pictures_pending: function() { return SK.pending; },
