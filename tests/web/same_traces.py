@@ -56,7 +56,17 @@ def main(argv):
         cases.append(("stage %d --draws --apples" % number,
                       ["--script", script, "--data", data, "--draws", "--apples"]))
     first = routes_found[0][1]
+    # A data folder with most files missing: no picture, sound or later stage
+    # there, exactly as natively.
+    sparse = os.path.join(scratch, "sparse")
+    os.makedirs(os.path.join(sparse, "stage"))
+    os.makedirs(os.path.join(sparse, "画像"))
+    os.symlink(os.path.join(data, "stage", "stage1.txt"), os.path.join(sparse, "stage", "stage1.txt"))
+    os.symlink(os.path.join(data, "画像", "title.jpg"), os.path.join(sparse, "画像", "title.jpg"))
+    with open(os.path.join(sparse, "画像", "床.bmp"), "wb") as f:
+        f.write(b"BM" + b"\xff" * 60)  # a header no decoder should be given
     cases += [
+        ("missing files", ["--script", first, "--data", sparse, "--draws"]),
         ("--watch", ["--script", first, "--data", data, "--watch", "10,10", "--watch", "5,299"]),
         ("no --script", ["--data", data]),
         ("a missing script", ["--script", os.path.join(scratch, "none.keys"), "--data", data]),
