@@ -27,7 +27,7 @@ void web_js_log(const char* text);
 void web_js_set_title(const char* text);
 void web_js_set_active(int active);
 void web_js_key_gesture();
-void web_js_picture_decode(int picture, const uint8_t* bytes, int size, const char* path);
+void web_js_picture_decode(int picture, const uint8_t* bytes, int size, const char* path, const char* fullPath);
 void web_js_picture_pixels(int picture, const uint8_t* rgba, int w, int h, int hasBlack);
 int web_js_pictures_pending();
 void web_js_clear();
@@ -161,7 +161,8 @@ void DecodePicture(int picture, const std::vector<uint8_t>& bytes) {
       PictureDecoded(picture, 0, 0, true);
       return;
     case bmpreader::Result::NotMine:
-      web_js_picture_decode(picture, bytes.data(), static_cast<int>(bytes.size()), g.pictures[picture].path.c_str());
+      web_js_picture_decode(picture, bytes.data(), static_cast<int>(bytes.size()), g.pictures[picture].path.c_str(),
+                            datafiles::Resolve(g.pictures[picture].path.c_str()).c_str());
       return;
   }
 }

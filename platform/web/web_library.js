@@ -3,6 +3,7 @@
 // about what to draw or play is made in web_backend.cpp; this only carries it out.
 
 var LibrarySorakakeWeb = {
+  $SK__postset: 'SK.decodeEarly();',
   $SK: {
     ctx: null,
     pictures: [],   // per picture: {plain, keyed} once decoded
@@ -16,6 +17,30 @@ var LibrarySorakakeWeb = {
     debug: null,
 
     log: function(text) { console.log('Sorakake: ' + text); },
+
+    // The file's own pixels: no colour management, as the native decoders.
+    decode: function(bytes) {
+      return createImageBitmap(new Blob([bytes]), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
+    },
+
+    // JPEGs are decoded only by the browser, and only asynchronously: each
+    // one starts as soon as the data package is in, while the game is still
+    // starting up, and waits under its path until the game loads that file
+    // (whose rules and header checks decide whether it is used at all).
+    early: {},
+    decodeEarly: function() {
+      Module['noImageDecoding'] = true;
+      Module['noAudioDecoding'] = true;
+      Module['preloadPlugins'] = Module['preloadPlugins'] || [];
+      Module['preloadPlugins'].push({
+        'canHandle': function(name) { return /\.jpe?g$/i.test(name) && typeof createImageBitmap == 'function'; },
+        'handle': function(bytes, name, onload, onerror) {
+          SK.early[name] = SK.decode(bytes);
+          SK.early[name].catch(function() {});  // reported if the game asks for it
+          onload(bytes);
+        },
+      });
+    },
 
     // Exact black becomes see-through in a second copy of the picture, drawn
     // when the game asks for transparency. `image` holds the picture's pixels.
@@ -226,12 +251,15 @@ var LibrarySorakakeWeb = {
     SK.applyActive();
   },
 
-  web_js_picture_decode: function(id, bytes, size, path) {
-    var copy = HEAPU8.slice(bytes, bytes + size);
+  web_js_picture_decode: function(id, bytes, size, path, fullPath) {
     var name = UTF8ToString(path);
+    var full = UTF8ToString(fullPath);
+    // The same file, already being decoded since the data package came in.
+    var decoding = SK.early[full];
+    delete SK.early[full];
+    if (!decoding) decoding = SK.decode(HEAPU8.slice(bytes, bytes + size));
     SK.pending++;
-    // The file's own pixels: no colour management, as the native decoders.
-    createImageBitmap(new Blob([copy]), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+    decoding
         .then(function(bitmap) { SK.keyBlack(id, bitmap); })
         .catch(function(e) {
           SK.log(name + ': ' + e);
