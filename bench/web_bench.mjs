@@ -4,13 +4,12 @@
 //
 // usage: node bench/web_bench.mjs [--runs N] [--json FILE]
 // (after `bash scripts/web.sh`; scripts/web-bench.sh does it all)
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+
+import { launchChromium, serveSite } from '../tests/web/site_browser.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const args = process.argv.slice(2);
@@ -24,39 +23,6 @@ const median = (xs) => {
 };
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
 const round = (x, digits = 3) => Number(x.toFixed(digits));
-
-async function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-// The site as players serve it.
-async function serve() {
-  const port = await freePort();
-  const server = spawn('bash', [path.join(repo, 'scripts/web.sh'), 'serve', String(port)], { stdio: 'ignore' });
-  const url = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 600; ++i) {
-    try {
-      if ((await fetch(url)).ok) return { server, url };
-    } catch (e) {
-      // not up yet
-    }
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  server.kill('SIGTERM');
-  throw new Error('the site is not served');
-}
-
-const launch = () => chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
 
 // Every file the page downloads, raw and gzipped (level 6, what nginx and
 // Apache are commonly set to; -9 for the best a server could do).
@@ -138,8 +104,8 @@ async function passWork(browser, url) {
 }
 
 async function main() {
-  const { server, url } = await serve();
-  const browser = await launch();
+  const { server, url } = await serveSite(path.join(repo, 'scripts/web.sh'));
+  const browser = await launchChromium();
   try {
     const weight = await pageWeight(browser, url);
     const loads = [];

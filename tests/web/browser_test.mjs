@@ -7,12 +7,12 @@
 // What the canvas should show comes from the native trace runner playing the
 // same keys (its draw list), composited here from the data files as decoded
 // by ImageMagick: an independent decoder and an independent compositor.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+
+import { launchChromium, serveSite } from './site_browser.mjs';
 
 const [caseName, webSh, nativeRunner, dataDir] = process.argv.slice(2);
 const W = 640, H = 480;
@@ -107,46 +107,6 @@ function textBox(d) {
 const inBox = (box, x, y) => x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
 
 // ---- the browser side ----
-
-async function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function serve() {
-  const port = await freePort();
-  const server = spawn('bash', [webSh, 'serve', String(port)], { stdio: ['ignore', 'ignore', 'pipe'] });
-  // The server's request log is noise; its messages matter only if it fails.
-  let messages = '';
-  server.stderr.on('data', (chunk) => { messages = (messages + chunk).slice(-4000); });
-  const url = `http://127.0.0.1:${port}/`;
-  const end = Date.now() + 300000;  // a first build of the site takes a while
-  while (Date.now() < end) {
-    if (server.exitCode !== null) throw new Error('web.sh serve ended with status ' + server.exitCode + ':\n' + messages);
-    try {
-      if ((await fetch(url)).ok) return { server, url };
-    } catch (e) {
-      // not up yet
-    }
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  server.kill('SIGTERM');
-  throw new Error('web.sh serve did not answer on ' + url + ':\n' + messages);
-}
-
-async function launch() {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    // As root Chromium needs --no-sandbox; the rest keeps it off the network.
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-}
 
 async function openGame(browser, url, viewport = { width: 800, height: 640 }) {
   const page = await browser.newPage({ viewport });
@@ -477,10 +437,10 @@ async function main() {
     console.log('usage: node browser_test.mjs ' + Object.keys(cases).join('|') + ' WEB_SH NATIVE_RUNNER DATA_DIR');
     process.exit(2);
   }
-  const { server, url } = await serve();
+  const { server, url } = await serveSite(webSh);
   let browser = null;
   try {
-    browser = await launch();
+    browser = await launchChromium();
     await cases[caseName](browser, url);
   } catch (e) {
     check(false, caseName + ' ran to its end', e.stack || String(e));
