@@ -53,7 +53,8 @@ constexpr size_t kMaxTextBytes = 1024;
 constexpr size_t kLongSoundBytes = 200 * 1024;
 constexpr int kCanvasReady = 1, kFontReady = 2, kAudioReady = 4;
 
-// A picture file, decoded by the browser some time after it is loaded.
+// A picture file: a plain BMP is decoded as it loads, anything else by the
+// browser some time after.
 struct Picture {
   std::string path;
   bool decoded = false;
