@@ -7,6 +7,9 @@
 bool WebStillLoading();
 // The page is visible and has the keyboard. While it is not, no pass runs.
 bool WebActive();
+// True once after the page was hidden or lost the focus: the time away is
+// not the game's.
+bool WebCameBack();
 
 // What the page's debug view shows of the game after a pass (read-only, for
 // tests and benchmarks).

@@ -83,6 +83,7 @@ struct Backend {
   bool audio = false;
   bool hidden = false;
   bool blurred = false;
+  bool wasAway = false;
   std::vector<Picture> pictures;
   std::vector<Image> images;
   std::vector<Sound> sounds;
@@ -177,7 +178,10 @@ bool Active() { return !g.hidden && !g.blurred; }
 
 void ActivityChanged() {
   // Keys let go while the page was away would never be seen released.
-  if (!Active()) webpure::LatchReleaseAll(g.keys);
+  if (!Active()) {
+    webpure::LatchReleaseAll(g.keys);
+    g.wasAway = true;
+  }
   web_js_set_active(Active() ? 1 : 0);
 }
 
@@ -228,6 +232,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPictureDecoded(int picture, int w, int h
 bool WebStillLoading() { return web_js_pictures_pending() > 0; }
 
 bool WebActive() { return Active(); }
+
+bool WebCameBack() {
+  const bool back = g.wasAway && Active();
+  if (back) g.wasAway = false;
+  return back;
+}
 
 void WebPassDone(double milliseconds, const WebGameView& v) {
   web_js_pass_done(milliseconds, v.scene, v.stage, v.x, v.y, v.cameraX, v.cameraY, v.timeLeft, v.lives);

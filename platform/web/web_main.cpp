@@ -38,10 +38,10 @@ WebGameView ViewOf(const Game& game) {
 
 EM_BOOL AnimationFrame(double milliseconds, void*) {
   if (WebStillLoading()) return EM_TRUE;
-  if (!WebActive()) {
-    webpure::PacePause(d.clock);
-    return EM_TRUE;
-  }
+  // A hidden page gets no animation frames at all, so the pause is also
+  // taken when it comes back.
+  if (!WebActive() || WebCameBack()) webpure::PacePause(d.clock);
+  if (!WebActive()) return EM_TRUE;
   const int passes = webpure::PaceTick(d.clock, std::llround(milliseconds * 1000.0));
   for (int i = 0; i < passes; ++i) {
     const double start = emscripten_get_now();

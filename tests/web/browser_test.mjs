@@ -304,7 +304,9 @@ const cases = {
     await pressEnterIntoStage1(page);
     await passesAfter(page, 5);
 
-    const away = async (what, leave, comeBack) => {
+    // `unseen`: the browser stops the frames without telling the page, so the
+    // clock sees only a stall, and may run its few catch-up passes.
+    const away = async (what, leave, comeBack, unseen = false) => {
       await leave();
       // Going to the background takes the browser a moment; then nothing may run.
       let gone = await debug(page);
@@ -326,8 +328,9 @@ const cases = {
       const later = await debug(page);
       const seconds = (Date.now() - t0) / 1000;
       check(later.passes > back.passes, what + ': the game goes on when it comes back');
-      // At most 60 a second, plus the pass that restarts the clock and a few for a slow poll.
-      check(later.passes - back.passes <= seconds * 60 + 6, what + ': and does not rush through the time away',
+      // At most 60 a second, plus the pass that restarts the clock (and the catch-up of a stall).
+      const allowed = seconds * 60 + 2 + (unseen ? 4 : 0);
+      check(later.passes - back.passes <= allowed, what + ': and does not rush through the time away',
             later.passes - back.passes + ' passes in ' + seconds + ' s');
     };
 
@@ -336,7 +339,7 @@ const cases = {
     await away('blurred', () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
                () => page.evaluate(() => window.dispatchEvent(new Event('focus'))));
     const other = await context.newPage();
-    await away('another tab in front', () => other.bringToFront(), () => page.bringToFront());
+    await away('another tab in front', () => other.bringToFront(), () => page.bringToFront(), true);
 
     // A key held when the focus went is let go: the hero does not run on.
     await page.keyboard.down('ArrowRight');
