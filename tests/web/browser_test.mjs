@@ -305,7 +305,8 @@ const cases = {
     await passesAfter(page, 5);
 
     // `unseen`: the browser stops the frames without telling the page, so the
-    // clock sees only a stall, and may run its few catch-up passes.
+    // clock sees only a stall, and may run its few catch-up passes; it must
+    // not make up the rest of the time.
     const away = async (what, leave, comeBack, unseen = false) => {
       await leave();
       // Going to the background takes the browser a moment; then nothing may run.
@@ -318,9 +319,13 @@ const cases = {
       }
       await page.waitForTimeout(700);
       const still = await debug(page);
-      check(still.passes === gone.passes, what + ': no pass runs meanwhile', gone.passes + ' -> ' + still.passes);
-      check(still.view.timeLeft === gone.view.timeLeft, what + ': the stage clock stands still',
-            gone.view.timeLeft + ' -> ' + still.view.timeLeft);
+      // Whether and when a browser stops the frames of a tab behind another is
+      // its own affair; what the page is told, the game must act on.
+      if (!unseen) {
+        check(still.passes === gone.passes, what + ': no pass runs meanwhile', gone.passes + ' -> ' + still.passes);
+        check(still.view.timeLeft === gone.view.timeLeft, what + ': the stage clock stands still',
+              gone.view.timeLeft + ' -> ' + still.view.timeLeft);
+      }
       await comeBack();
       const back = await debug(page);
       const t0 = Date.now();
