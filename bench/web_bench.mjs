@@ -104,7 +104,7 @@ async function passWork(browser, url) {
 }
 
 async function main() {
-  const { server, url } = await serveSite(path.join(repo, 'scripts/web.sh'));
+  const { stop, url } = await serveSite(path.join(repo, 'scripts/web.sh'));
   const browser = await launchChromium();
   try {
     const weight = await pageWeight(browser, url);
@@ -133,7 +133,7 @@ async function main() {
     if (jsonOut) fs.writeFileSync(jsonOut, JSON.stringify(result, null, 2) + '\n');
   } finally {
     await browser.close();
-    server.kill('SIGTERM');
+    stop();
   }
 }
 

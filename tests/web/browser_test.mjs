@@ -445,7 +445,7 @@ async function main() {
     console.log('usage: node browser_test.mjs ' + Object.keys(cases).join('|') + ' WEB_SH NATIVE_RUNNER DATA_DIR');
     process.exit(2);
   }
-  const { server, url } = await serveSite(webSh);
+  const { stop, url } = await serveSite(webSh);
   let browser = null;
   try {
     browser = await launchChromium();
@@ -454,7 +454,7 @@ async function main() {
     check(false, caseName + ' ran to its end', e.stack || String(e));
   } finally {
     if (browser) await browser.close();
-    server.kill('SIGTERM');
+    stop();
   }
   console.log(passed + ' passed, ' + failed + ' failed');
   process.exit(failed ? 1 : 0);

@@ -15,10 +15,23 @@ async function freePort() {
   });
 }
 
-// Returns {server, url} once the site answers; the caller kills the server.
+// Ends the server and whatever it started (a python3 that is a wrapper
+// script runs the real one as its child).
+function stopper(server) {
+  return () => {
+    try {
+      process.kill(-server.pid, 'SIGTERM');
+    } catch (e) {
+      // already gone
+    }
+  };
+}
+
+// Returns {stop, url} once the site answers; the caller stops the server.
 export async function serveSite(webSh) {
   const port = await freePort();
-  const server = spawn('bash', [webSh, 'serve', String(port)], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const server = spawn('bash', [webSh, 'serve', String(port)], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  const stop = stopper(server);
   // The server's request log is noise; its messages matter only if it fails.
   let messages = '';
   server.stderr.on('data', (chunk) => { messages = (messages + chunk).slice(-4000); });
@@ -27,13 +40,13 @@ export async function serveSite(webSh) {
   while (Date.now() < end) {
     if (server.exitCode !== null) throw new Error('web.sh serve ended with status ' + server.exitCode + ':\n' + messages);
     try {
-      if ((await fetch(url)).ok) return { server, url };
+      if ((await fetch(url)).ok) return { stop, url };
     } catch (e) {
       // not up yet
     }
     await new Promise((r) => setTimeout(r, 200));
   }
-  server.kill('SIGTERM');
+  stop();
   throw new Error('web.sh serve did not answer on ' + url + ':\n' + messages);
 }
 
