@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/common/asset_checks.h"
+#include "platform/common/asset_read.h"
 #include "platform/common/data_files.h"
 #include "platform/platform.h"
 #include "platform/sdl/instance_lock.h"
@@ -30,22 +30,10 @@ void Log(const char* format, ...) {
 }
 
 bool ReadAsset(const char* path, bool picture, std::vector<uint8_t>& bytes) {
-  datafiles::Refusal refusal;
-  if (!datafiles::ReadWhole(path, bytes, refusal)) {
-    Log("cannot load %s: %s", path, refusal.why);
-    return false;
-  }
-  const assetchecks::Check check = picture ? assetchecks::CheckPicture(bytes.data(), bytes.size())
-                                           : assetchecks::CheckSound(bytes.data(), bytes.size());
-  if (check.verdict == assetchecks::Verdict::Refused) {
-    Log("cannot load %s: %s", path, check.why);
-    return false;
-  }
-  if (bytes.empty() || bytes.size() > INT32_MAX) {
-    Log("cannot load %s: %zu bytes", path, bytes.size());
-    return false;
-  }
-  return true;
+  const char* why = "";
+  if (assetread::ReadChecked(path, picture ? assetread::Kind::Picture : assetread::Kind::Sound, bytes, why)) return true;
+  Log("cannot load %s: %s", path, why);
+  return false;
 }
 
 namespace {

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what the browser version needs on Debian 12, skipping what is there:
+# emscripten (the compiler), fonttools and IPAGothic (the page's font). With
+# --tests also Debian's Chromium and the pinned playwright-core that drives it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(emscripten fonttools fonts-ipafont-gothic python3 cmake)
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=(chromium imagemagick)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+# The machine's own node and npm are fine; Debian's only when there are none.
+command -v node >/dev/null || missing+=(nodejs)
+if [ "${1:-}" = "--tests" ]; then
+  command -v npm >/dev/null || missing+=(npm)
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if ((${#missing[@]})); then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "${1:-}" = "--tests" ]; then
+  # Exactly the locked version; again only when the lock changed.
+  if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    npm ci --no-audit --no-fund --loglevel=error
+  fi
+fi
