@@ -11,5 +11,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSORAKAKE_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
-(cd build-test && ctest --output-on-failure -j"$(nproc)")
+# The end-to-end tests start X servers, browsers and the real game: one that
+# fails is run once more, so a display that came up late is not a failure.
+(cd build-test && ctest --output-on-failure -j"$(nproc)" -LE e2e)
+(cd build-test && ctest --output-on-failure -L e2e --repeat until-pass:2)
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -33,6 +33,7 @@ class Game:
             os.remove(log)
         full_env = dict(os.environ)
         full_env.update(env or {})
+        self.log = log
         self.process = subprocess.Popen([game], cwd=data, env=full_env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.window = poll("the game window", self.find_window, timeout=20)
@@ -43,7 +44,12 @@ class Game:
     def find_window(self):
         if self.process.poll() is not None:
             out, err = self.process.communicate()
-            raise Failure("the game ended before opening its window:\n" + (out + err).decode(errors="replace"))
+            said = ""
+            if os.path.exists(self.log):
+                with open(self.log, errors="replace") as f:
+                    said = f.read()
+            raise Failure("the game ended (status %d) before opening its window:\n%s\nLog.txt:\n%s" % (
+                self.process.returncode, (out + err).decode(errors="replace"), said))
         return window_with_caption(CAPTION)
 
     def shot(self):
