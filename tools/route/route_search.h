@@ -10,11 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
-
-// The keys a play frame of a route may hold.
-constexpr uint8_t kRouteLeft = 1;
-constexpr uint8_t kRouteRight = 2;
-constexpr uint8_t kRouteUp = 4;
+#include "tools/route/route_script.h"
 
 struct RouteSearchOptions {
   int stageNumber = 1;
@@ -28,8 +24,8 @@ struct RouteSearchOptions {
   // counts: coarse steps find most routes fast, single frames find the
   // tight ones. The first passes get a third of the time left each.
   std::vector<std::vector<int>> passes = {{2, 6}, {1}};
-  // Compares the whole grid after every action to prove that the cheap
-  // change detection missed nothing (slow; for tests).
+  // Compares the whole grid and apple table after every action to prove
+  // that the cheap change detection missed nothing (slow; for tests).
   bool checkGridChanges = false;
   std::FILE* progress = nullptr;  // a line a second, or nothing
 };
@@ -46,12 +42,6 @@ struct RouteSearchResult {
 };
 
 RouteSearchResult FindRoute(const RouteSearchOptions& options);
-
-// The title's stage choice (StageSelectKeys) as runs of the trace runner.
-std::vector<HeadlessKeyRun> StageSelectFrames(int stageNumber);
-
-// The route as a sorakake-headless script, identical frames joined into runs.
-std::string RouteScript(const std::vector<HeadlessKeyRun>& title, const std::vector<uint8_t>& play);
 
 // The smallest piece of the search, for benchmarks: a snapshot of what a
 // play frame can change except the grid, taken and put back.

@@ -1,0 +1,29 @@
+// How far a state is from clearing its stage: a tile distance to the goal
+// over the stage's lasting walls, in both orientations, through flip tiles and
+// the scripted lift; or, on a stage only coins can clear, the coins left.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "state/game_state.h"
+
+// The distance of a state the goal cannot be reached from.
+constexpr int64_t kRouteFar = int64_t{1} << 22;
+
+struct RouteHeuristic {
+  int32_t width = 0, height = 0;      // the used area
+  int32_t riseTiles = 0;              // the highest jump, in tiles
+  std::vector<int32_t> distance[2];   // per used cell, tiles to the goal, upright and flipped
+  std::vector<int32_t> coinCells[2];  // grid cells of the coins, upright and flipped
+  bool coinMode = false;              // no goal is reachable, but enough coins are there
+  std::vector<int32_t> scriptedCells;  // grid cells the stage's scripted events write
+};
+
+// From the game as its stage starts (a scratch copy of it is played).
+void BuildRouteHeuristic(RouteHeuristic& h, const Game& start);
+
+// Pixels to the goal (or coins left, each worth a long way, and pixels to the
+// nearest), for the game as a frame left it; kRouteFar when out of reach.
+// A lost attempt counts from where a retry puts the player.
+int64_t RouteDistance(const RouteHeuristic& h, const Game& game);
