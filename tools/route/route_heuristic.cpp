@@ -211,6 +211,20 @@ void BuildRouteHeuristic(RouteHeuristic& h, const Game& start) {
       }
     }
   }
+  // A player in the air comes down, so it is as near as where it lands:
+  // a hop costs nothing, while a climb still counts its height.
+  for (int side = 0; side < 2; ++side) {
+    std::vector<int32_t>& d = h.distance[side];
+    for (int32_t c = 0; c < h.width; ++c) {
+      int32_t landing = kUnreachable;
+      for (int32_t r = h.height - 1; r >= 0; --r) {
+        int32_t cell = r * h.width + c;
+        if (footing[side][cell] == 1 || r == h.height - 1) landing = d[cell];
+        if (IsSolidTile(sides[side]->grid.cells[r * kGridCols + c])) landing = kUnreachable;
+        d[cell] = std::min(d[cell], landing);
+      }
+    }
+  }
   ListCoins(h, start.stage, h.coinCells[0]);
   ListCoins(h, *flipped, h.coinCells[1]);
   h.coinMode = false;

@@ -21,6 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitFrames = 8;  // the step of waiting for colour blocks
+constexpr int64_t kCrowdCost = 2;
+constexpr int64_t kNearApple = 8 * kTileSize;  // apples this near the player count where they are  // what each state found before in the same tile adds
 constexpr int kRouteKeyCount = 4;
 constexpr int kRouteKeyCodes[kRouteKeyCount] = {KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_R};
 
@@ -33,6 +35,7 @@ struct Node {
   int32_t frames;    // play frames from the start
   uint8_t keys;      // held on the first frame; later frames drop Up and R
   uint8_t length;    // frames from the parent
+  uint64_t key;      // in the visited table
 };
 
 struct Action {
@@ -55,6 +58,8 @@ struct Search {
   VisitedTable visited;
   std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<uint64_t>> open;
   std::vector<Action> actions;
+  std::vector<HazardEntry> restingApples;  // the apple table as the stage starts
+  std::vector<uint32_t> crowd;  // per tile, side and lives: states found there
   Action retry{kRouteRetry, {1}};
   bool hasColourBlocks = false;
   int32_t watchedRows = kGridRows;  // rows that may hold tiles a frame takes
@@ -68,6 +73,7 @@ struct Search {
       : o(options), holdFrames(hold), result(r) {}
 
   Game& G() { return *game; }
+  const Game& G() const { return *game; }
   int32_t Width() const { return heuristic.width; }
   int32_t Height() const { return heuristic.height; }
 
@@ -122,27 +128,51 @@ struct Search {
   // --- states ---
   // What decides the future: the camera is recomputed every frame, time
   // left is compared instead, the volume text is never shown, and only
-  // whether a key is held matters of the key counters. The frame counter
-  // only times the colour blocks, whose state is in the grid; states that
-  // differ in it by less than a few frames are taken as one, so that
-  // waiting for a block costs a few states instead of hundreds. A lost
-  // attempt is only a retry away from its checkpoint: where it was lost
-  // and what it had taken no longer count.
-  uint64_t StateKey(const PlayState& play, const int32_t counts[], uint32_t gridVersion, uint32_t hazardVersion) const {
+  // whether a key is held matters of the key counters. Every phase of the
+  // fast fall falls alike. Coins only count where a hundred are there.
+  // The frame counter only times the colour blocks, whose state is in the
+  // grid; states that differ in it by less than a few frames are taken as
+  // one, so that waiting for a block costs a few states instead of
+  // hundreds. A lost attempt is only a retry away from its checkpoint:
+  // where it was lost and what it had taken no longer count.
+  uint64_t StateKey(const PlayState& play, const int32_t counts[], uint32_t gridVersion) const {
     PlayState p = play;
     p.cameraX = p.cameraY = p.timeLeft = p.volumeShowTimer = 0;
     p.frameCounter = hasColourBlocks ? p.frameCounter / kWaitFrames : 0;
+    p.jumpPhase = std::max(p.jumpPhase, kFastFallHigh);
+    if (!grid.uncounted.empty()) p.coins = 0;
     uint64_t h = 0x5EED;
     for (int k = 0; k < kRouteKeyCount; ++k) h = MixBits(h ^ (counts[k] != 0 ? k + 1 : 0));
-    if (IsLost(p)) {
+    const bool lost = IsLost(p);
+    if (lost) {
       p.x = p.y = p.coins = p.frameCounter = 0;
-      gridVersion = hazardVersion = 0;
+      gridVersion = 0;
     }
     uint32_t words[sizeof p / 4];
     std::memcpy(words, &p, sizeof p);
     for (uint32_t w : words) h = MixBits(h ^ w);
-    h = MixBits(h ^ grid.versions[gridVersion].hash);
-    if (hazards.size != 0) h = MixBits(h ^ hazards.versions[hazardVersion].hash);
+    h = MixBits(h ^ grid.versions[gridVersion].keyHash);
+    if (!lost) h = MixBits(h ^ ApplesKey());
+    return h;
+  }
+  // The apples of the working table as far as they decide the future:
+  // those near the player exactly; of the others only whether they left
+  // their place, so that an apple flying far away does not make every
+  // frame of its flight a new state wherever the player waits.
+  uint64_t ApplesKey() const {
+    const HazardEntry* slots = G().stage.hazards.slots;
+    const int64_t px = G().play.x, py = G().play.y;
+    uint64_t h = 0;
+    for (size_t i = 0; i < restingApples.size(); ++i) {
+      const HazardEntry& e = slots[i];
+      if (std::abs(e.x - px) <= kNearApple && std::abs(e.y - py) <= kNearApple) {
+        h = MixBits(h ^ (uint64_t{i} << 32 | static_cast<uint32_t>(e.x)));
+        h = MixBits(h ^ (uint64_t{static_cast<uint32_t>(e.y)} << 32 | static_cast<uint32_t>(e.countdown)));
+      } else {
+        bool moved = e.x != restingApples[i].x || e.y != restingApples[i].y;
+        h = MixBits(h ^ (uint64_t{i} << 1 | moved));
+      }
+    }
     return h;
   }
   int32_t TimeLeftOf(const PlayState& p) const { return IsLost(p) ? 0 : p.timeLeft; }
@@ -158,11 +188,23 @@ struct Search {
     HeadlessSetScript({{HeadlessPresentedFrames(), {}}, {1, RouteKeyCodes(keys)}});
     RunScenePass(G());
   }
+  // How many states were found in the player's tile before, with as many
+  // lives and the stage the same way up: a pocket that holds many states
+  // without a way on (a dead end the distance cannot see) grows costlier,
+  // until the search tries a line it put off.
+  int64_t Crowd(const PlayState& p) {
+    int64_t col = std::clamp<int64_t>(p.x / kTileSize, 0, kGridCols - 1);
+    int64_t row = std::clamp<int64_t>(p.y / kTileSize, 0, kGridRows);
+    size_t i = static_cast<size_t>(((row * kGridCols + col) * 2 + (p.flipCount & 1)) * (kMaxLives + 1) +
+                                   std::clamp(p.lives, 0, kMaxLives));
+    if (crowd.empty()) crowd.assign(static_cast<size_t>(kGridCols) * (kGridRows + 1) * 2 * (kMaxLives + 1), 0);
+    return crowd[i]++;
+  }
   // 4 x frames + weight x pixels: at weight 4 a pixel to go counts what
   // running it takes (4 px a frame). Ties go to the newest state, which
   // keeps a promising line going.
   void Push(uint32_t id, int64_t distancePx) {
-    int64_t f = int64_t{nodes[id].frames} * 4 + o.weight * distancePx;
+    int64_t f = int64_t{nodes[id].frames} * 4 + o.weight * distancePx + kCrowdCost * Crowd(nodes[id].play);
     f = std::clamp<int64_t>(f, 0, UINT32_MAX);
     open.push((static_cast<uint64_t>(f) << 32) | (UINT32_MAX - id));
   }
@@ -176,9 +218,9 @@ struct Search {
     hazardCandidates.clear();
     CompareAll(hazards, hazardCandidates);
     uint32_t hazardVersion = InternWorking(hazards, hazardCandidates);
-    Node child{G().play, {}, gridVersion, hazardVersion, id, parent.frames + length, keys, static_cast<uint8_t>(length)};
+    Node child{G().play, {}, gridVersion, hazardVersion, id, parent.frames + length, keys, static_cast<uint8_t>(length), 0};
     for (int k = 0; k < kRouteKeyCount; ++k) child.counts[k] = G().keys.count[kRouteKeyCodes[k]];
-    uint64_t key = StateKey(child.play, child.counts, gridVersion, hazardVersion);
+    const uint64_t key = child.key = StateKey(child.play, child.counts, gridVersion);
     int32_t timeLeft = TimeLeftOf(child.play);
     if (!cleared && SeenVisited(visited, key, timeLeft)) return;
     PutVisited(visited, key, timeLeft);
@@ -266,11 +308,20 @@ struct Search {
     for (int32_t i = Height() * kGridCols; i < kGridCells; ++i) {
       if (G().stage.grid.cells[i] != TILE_EMPTY) watchedRows = kGridRows;
     }
+    // Too few coins to clear by: which were taken makes no difference.
+    if (static_cast<int64_t>(heuristic.coinCells[0].size()) < kCoinsToClear) {
+      grid.uncounted.assign(kGridCells, 0);
+      for (const std::vector<int32_t>& side : heuristic.coinCells) {
+        for (int32_t i : side) grid.uncounted[i] = 1;
+      }
+      for (int32_t i : heuristic.scriptedCells) grid.uncounted[i] = 0;
+    }
     StartVersions(grid, G().stage.grid.cells, kGridCells);
     int hazardCount = 0;
     while (hazardCount < kHazardSlots && G().stage.hazards.slots[hazardCount].type != 0) ++hazardCount;
     static_assert(sizeof(HazardEntry) == 4 * sizeof(int32_t));
     StartVersions(hazards, reinterpret_cast<int32_t*>(G().stage.hazards.slots), hazardCount * 4);
+    restingApples.assign(G().stage.hazards.slots, G().stage.hazards.slots + hazardCount);
     for (int32_t r = 0; r < Height(); ++r) {
       for (int32_t c = 0; c < Width(); ++c) {
         int32_t code = G().stage.grid.cells[r * kGridCols + c];
@@ -279,10 +330,11 @@ struct Search {
     }
     StartVisited(visited);
 
-    Node first{G().play, {}, 0, 0, 0, 0, 0, 0};
+    Node first{G().play, {}, 0, 0, 0, 0, 0, 0, 0};
     for (int k = 0; k < kRouteKeyCount; ++k) first.counts[k] = G().keys.count[kRouteKeyCodes[k]];
+    first.key = StateKey(first.play, first.counts, 0);
     nodes.push_back(first);
-    PutVisited(visited, StateKey(first.play, first.counts, 0, 0), first.play.timeLeft);
+    PutVisited(visited, first.key, first.play.timeLeft);
     closest = RouteDistance(heuristic, G());
     Push(0, closest);
 
@@ -353,7 +405,7 @@ struct Search {
       open.pop();
       const Node n = nodes[id];
       // Reached later with more time.
-      if (id != 0 && SeenVisited(visited, StateKey(n.play, n.counts, n.grid, n.hazards), TimeLeftOf(n.play) + 1)) {
+      if (id != 0 && SeenVisited(visited, n.key, TimeLeftOf(n.play) + 1)) {
         continue;
       }
       ++result.statesExplored;

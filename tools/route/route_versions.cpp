@@ -14,13 +14,23 @@ uint64_t WordHash(int32_t index, int32_t value) {
   return MixBits((uint64_t{static_cast<uint32_t>(index)} << 32) | static_cast<uint32_t>(value));
 }
 
+namespace {
+uint64_t CountedHash(const VersionTree& tree, int32_t index, int32_t value) {
+  return tree.uncounted.empty() || tree.uncounted[index] == 0 ? WordHash(index, value) : 0;
+}
+}  // namespace
+
 void StartVersions(VersionTree& tree, int32_t* working, int32_t size) {
   tree.working = working;
   tree.size = size;
   tree.mirror.assign(working, working + size);
-  uint64_t hash = 0;
-  for (int32_t i = 0; i < size; ++i) hash += WordHash(i, working[i]);
-  tree.versions.assign(1, {0, 0, hash, 0, 0});
+  if (!tree.uncounted.empty()) tree.uncounted.resize(static_cast<size_t>(size), 0);
+  uint64_t hash = 0, keyHash = 0;
+  for (int32_t i = 0; i < size; ++i) {
+    hash += WordHash(i, working[i]);
+    keyHash += CountedHash(tree, i, working[i]);
+  }
+  tree.versions.assign(1, {0, 0, hash, keyHash, 0, 0});
   tree.changes.clear();
   tree.byHash.clear();
   tree.byHash.emplace(hash, 0);
@@ -75,12 +85,15 @@ uint32_t InternWorking(VersionTree& tree, std::vector<int32_t>& candidates) {
     if (tree.working[i] != tree.mirror[i]) tree.diffs.push_back({i, tree.mirror[i], tree.working[i]});
   }
   if (tree.diffs.empty()) return tree.current;
-  uint64_t hash = tree.versions[tree.current].hash;
-  for (const WordChange& c : tree.diffs) hash += WordHash(c.index, c.after) - WordHash(c.index, c.before);
+  uint64_t hash = tree.versions[tree.current].hash, keyHash = tree.versions[tree.current].keyHash;
+  for (const WordChange& c : tree.diffs) {
+    hash += WordHash(c.index, c.after) - WordHash(c.index, c.before);
+    keyHash += CountedHash(tree, c.index, c.after) - CountedHash(tree, c.index, c.before);
+  }
   auto it = tree.byHash.find(hash);
   if (it != tree.byHash.end()) return it->second;
   uint32_t id = static_cast<uint32_t>(tree.versions.size());
-  tree.versions.push_back({tree.current, tree.versions[tree.current].depth + 1, hash,
+  tree.versions.push_back({tree.current, tree.versions[tree.current].depth + 1, hash, keyHash,
                            static_cast<uint32_t>(tree.changes.size()), static_cast<uint32_t>(tree.diffs.size())});
   tree.changes.insert(tree.changes.end(), tree.diffs.begin(), tree.diffs.end());
   tree.byHash.emplace(hash, id);

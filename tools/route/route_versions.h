@@ -15,6 +15,7 @@ struct WordChange {
 struct Version {
   uint32_t parent, depth;
   uint64_t hash;          // of the whole array: the sum of WordHash over every word
+  uint64_t keyHash;       // the same over the words that count
   uint32_t first, count;  // its changes
 };
 
@@ -22,6 +23,8 @@ struct VersionTree {
   int32_t* working = nullptr;  // the array the game reads and writes
   int32_t size = 0;
   std::vector<int32_t> mirror;  // the array of version `current`, as the tree has it
+  // Per word, 1 when it does not count in keyHash (set before StartVersions).
+  std::vector<uint8_t> uncounted;
   std::vector<Version> versions;
   std::vector<WordChange> changes;
   std::unordered_map<uint64_t, uint32_t> byHash;
