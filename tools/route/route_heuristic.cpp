@@ -20,12 +20,13 @@ constexpr int64_t kCoinWorth = 20 * kTileSize;  // a coin left counts as this fa
 constexpr int32_t kUpCost = 3;
 // What a way to the goal that seems to need more than a jump's rise adds.
 constexpr int32_t kDetourTiles = 4096;
+// Waiting for the colours to switch takes a few seconds at most: in
+// frames it counts against the route, here only as a short way.
+constexpr int32_t kWaitTiles = 1;
 
 using CellValues = std::vector<std::pair<int32_t, int32_t>>;  // used-area cell, value
 
-bool IsColourBlock(int32_t code) {
-  return code == TILE_RED_OFF || code == TILE_RED_ON || code == TILE_BLUE_OFF || code == TILE_BLUE_ON;
-}
+CellValues CellsOf(const RouteHeuristic& h, const Stage& stage, int32_t code);
 
 // The highest the player rises above a floor, in whole tiles, measured by
 // jumping on a scratch stage with every timing of the second jump.
@@ -56,6 +57,10 @@ int32_t MeasureRise(const Game& start) {
   return (ground - highest) / kTileSize;
 }
 
+// What can be stood on: colour blocks only while on, hidden blocks once
+// struck from below.
+bool IsFooting(int32_t code) { return IsSolidTile(code) || code == TILE_HIDDEN_BLOCK; }
+
 // Per cell, how many rows down the nearest tile the player could stand on
 // is (kUnreachable for none): rising is only possible that close to one.
 std::vector<int32_t> Footing(const RouteHeuristic& h, const Stage& stage) {
@@ -65,49 +70,76 @@ std::vector<int32_t> Footing(const RouteHeuristic& h, const Stage& stage) {
     for (int32_t r = h.height - 1; r >= 0; --r) {
       if (below != kUnreachable) ++below;
       f[r * h.width + c] = below;
-      int32_t code = stage.grid.cells[r * kGridCols + c];
-      if (IsSolidTile(code) || IsColourBlock(code) || code == TILE_HIDDEN_BLOCK) below = 0;
+      if (IsFooting(stage.grid.cells[r * kGridCols + c])) below = 0;
     }
   }
   return f;
 }
 
-// Tiles to the goal over the stage's lasting walls (colour blocks open and
-// close, so they are not walls), from every cell; rising counts kUpCost a
-// tile and, with `footing`, is only possible within a jump of something to
-// stand on. `sources` are cells with their starting distance.
-void BuildDistance(const RouteHeuristic& h, const Stage& stage, const std::vector<int32_t>* footing,
-                   const CellValues& sources, std::vector<int32_t>& d) {
-  d.assign(static_cast<size_t>(h.width) * h.height, kUnreachable);
-  using Entry = std::pair<int32_t, int32_t>;  // distance, cell
+// The stage in each of its four layers: upright or flipped, colour blocks
+// as they start or switched.
+struct Layers {
+  const Stage* stage[kRouteLayers];
+  std::vector<int32_t> footing[kRouteLayers];
+};
+
+// Tiles to the goal from every cell of every layer, over the walls of each
+// layer; rising counts kUpCost a tile and, with `useFooting`, is only
+// possible within a jump of something to stand on. Layers meet at flip
+// tiles (the same place turned over), at the scripted lift (where it
+// lands), and wherever the player can stand and wait for the colours to
+// switch. Found backwards from the goals, so each edge is taken from the
+// cell the player would reach.
+void BuildDistance(const RouteHeuristic& h, const Layers& layers, bool useFooting, const CellValues& teleports,
+                   std::vector<int32_t> out[kRouteLayers]) {
+  const int32_t cells = h.width * h.height;
+  for (int l = 0; l < kRouteLayers; ++l) out[l].assign(static_cast<size_t>(cells), kUnreachable);
+  using Entry = std::pair<int32_t, int32_t>;  // distance, layer x cells + cell
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-  for (auto [cell, value] : sources) {
-    if (value < d[cell]) {
-      d[cell] = value;
-      queue.push({value, cell});
+  auto relax = [&](int layer, int32_t cell, int32_t value) {
+    if (value < out[layer][cell]) {
+      out[layer][cell] = value;
+      queue.push({value, layer * cells + cell});
+    }
+  };
+  auto code = [&](int layer, int32_t cell) {
+    return layers.stage[layer]->grid.cells[(cell / h.width) * kGridCols + cell % h.width];
+  };
+  // Flip tiles by the cell they send the player to, per layer.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> flipsTo(kRouteLayers);  // to, from
+  for (int l = 0; l < kRouteLayers; ++l) {
+    for (auto [cell, zero] : CellsOf(h, *layers.stage[l], TILE_GOAL)) relax(l, cell, 0);
+    for (auto [cell, zero] : CellsOf(h, *layers.stage[l], TILE_FLIP)) {
+      int32_t turned = MirrorY(layers.stage[0]->header, (cell / h.width) * kTileSize) / kTileSize;
+      if (turned >= 0 && turned < h.height) flipsTo[l].push_back({turned * h.width + cell % h.width, cell});
     }
   }
-  auto open = [&](int32_t r, int32_t c) {
-    int32_t code = stage.grid.cells[r * kGridCols + c];
-    return !IsSolidTile(code) || IsColourBlock(code);
-  };
   while (!queue.empty()) {
-    auto [value, cell] = queue.top();
+    auto [value, node] = queue.top();
     queue.pop();
-    if (value != d[cell]) continue;
-    int32_t r = cell / h.width, c = cell % h.width;
+    const int layer = node / cells;
+    const int32_t cell = node % cells;
+    if (value != out[layer][cell]) continue;
+    const int32_t r = cell / h.width, c = cell % h.width;
     const int32_t dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
     for (int k = 0; k < 4; ++k) {
       int32_t nr = r + dr[k], nc = c + dc[k];
-      if (nr < 0 || nr >= h.height || nc < 0 || nc >= h.width || !open(nr, nc)) continue;
+      if (nr < 0 || nr >= h.height || nc < 0 || nc >= h.width) continue;
+      int32_t next = nr * h.width + nc;
+      if (IsSolidTile(code(layer, next))) continue;
       // The player would go from the neighbour to this cell: up when it lies below.
       bool up = dr[k] == 1;
-      if (up && footing && (*footing)[cell] > h.riseTiles + 1) continue;
-      int32_t step = up ? kUpCost : 1;
-      if (value + step < d[nr * h.width + nc]) {
-        d[nr * h.width + nc] = value + step;
-        queue.push({value + step, nr * h.width + nc});
-      }
+      if (up && useFooting && layers.footing[layer][cell] > h.riseTiles + 1) continue;
+      relax(layer, next, value + (up ? kUpCost : 1));
+    }
+    const int other = layer ^ 1;  // the same way up, the colours switched
+    if (layers.footing[other][cell] == 1 && !IsSolidTile(code(other, cell))) relax(other, cell, value + kWaitTiles);
+    const int turned = layer ^ 2;
+    for (auto [to, from] : flipsTo[turned]) {
+      if (to == cell) relax(turned, from, value + 1);
+    }
+    for (auto [from, to] : teleports) {
+      if (to == cell) relax(layer, from, value + 1);
     }
   }
 }
@@ -148,34 +180,6 @@ CellValues FindScriptedEvents(RouteHeuristic& h, const Game& start) {
   return out;
 }
 
-// The goal's distance in both orientations. A flip tile leads on to the
-// distance from the same place turned over, a scripted move to the distance
-// from where it lands; a few rounds let them lead to each other.
-void BuildDistances(const RouteHeuristic& h, const Stage* sides[2], const std::vector<int32_t>* footing[2],
-                    const CellValues& teleports, std::vector<int32_t> out[2]) {
-  const Stage& upright = *sides[0];
-  for (int side = 0; side < 2; ++side) {
-    BuildDistance(h, *sides[side], footing[side], CellsOf(h, *sides[side], TILE_GOAL), out[side]);
-  }
-  for (int round = 0; round < 3; ++round) {
-    std::vector<int32_t> before[2] = {out[0], out[1]};
-    for (int side = 0; side < 2; ++side) {
-      CellValues sources = CellsOf(h, *sides[side], TILE_GOAL);
-      for (auto [cell, zero] : CellsOf(h, *sides[side], TILE_FLIP)) {
-        int32_t r = cell / h.width, c = cell % h.width;
-        int32_t turned = MirrorY(upright.header, r * kTileSize) / kTileSize;
-        if (turned < 0 || turned >= h.height) continue;
-        int32_t after = before[1 - side][turned * h.width + c];
-        if (after != kUnreachable) sources.push_back({cell, after + 1});
-      }
-      for (auto [from, to] : teleports) {
-        if (before[side][to] != kUnreachable) sources.push_back({from, before[side][to] + 1});
-      }
-      BuildDistance(h, *sides[side], footing[side], sources, out[side]);
-    }
-  }
-}
-
 void ListCoins(const RouteHeuristic& h, const Stage& stage, std::vector<int32_t>& list) {
   list.clear();
   for (int32_t r = 0; r < h.height; ++r) {
@@ -193,40 +197,39 @@ void BuildRouteHeuristic(RouteHeuristic& h, const Game& start) {
   const StageHeader& header = start.stage.header;
   h.width = std::max(header.width, 0);
   h.height = std::max(header.height, 0);
-  auto flipped = std::make_unique<Stage>(start.stage);
-  FlipStage(*flipped);
-  const Stage* sides[2] = {&start.stage, flipped.get()};
+  std::unique_ptr<Stage> stages[kRouteLayers];
+  Layers layers;
+  for (int l = 0; l < kRouteLayers; ++l) {
+    stages[l] = std::make_unique<Stage>(start.stage);
+    if (l & 2) FlipStage(*stages[l]);
+    if (l & 1) ToggleColorBlocks(*stages[l]);
+    layers.stage[l] = stages[l].get();
+    layers.footing[l] = Footing(h, *stages[l]);
+  }
   const CellValues teleports = FindScriptedEvents(h, start);
   h.riseTiles = MeasureRise(start);
-  std::vector<int32_t> footing[2] = {Footing(h, start.stage), Footing(h, *flipped)};
-  const std::vector<int32_t>* withFooting[2] = {&footing[0], &footing[1]};
-  const std::vector<int32_t>* anywhere[2] = {nullptr, nullptr};
-  std::vector<int32_t> plain[2];
-  BuildDistances(h, sides, withFooting, teleports, h.distance);
-  BuildDistances(h, sides, anywhere, teleports, plain);
-  for (int side = 0; side < 2; ++side) {
-    for (size_t i = 0; i < h.distance[side].size(); ++i) {
-      if (h.distance[side][i] == kUnreachable && plain[side][i] != kUnreachable) {
-        h.distance[side][i] = plain[side][i] + kDetourTiles;
-      }
+  std::vector<int32_t> plain[kRouteLayers];
+  BuildDistance(h, layers, true, teleports, h.distance);
+  BuildDistance(h, layers, false, teleports, plain);
+  for (int l = 0; l < kRouteLayers; ++l) {
+    std::vector<int32_t>& d = h.distance[l];
+    for (size_t i = 0; i < d.size(); ++i) {
+      if (d[i] == kUnreachable && plain[l][i] != kUnreachable) d[i] = plain[l][i] + kDetourTiles;
     }
-  }
-  // A player in the air comes down, so it is as near as where it lands:
-  // a hop costs nothing, while a climb still counts its height.
-  for (int side = 0; side < 2; ++side) {
-    std::vector<int32_t>& d = h.distance[side];
+    // A player in the air comes down, so it is as near as where it lands:
+    // a hop costs nothing, while a climb still counts its height.
     for (int32_t c = 0; c < h.width; ++c) {
       int32_t landing = kUnreachable;
       for (int32_t r = h.height - 1; r >= 0; --r) {
         int32_t cell = r * h.width + c;
-        if (footing[side][cell] == 1 || r == h.height - 1) landing = d[cell];
-        if (IsSolidTile(sides[side]->grid.cells[r * kGridCols + c])) landing = kUnreachable;
+        if (layers.footing[l][cell] == 1 || r == h.height - 1) landing = d[cell];
+        if (IsSolidTile(stages[l]->grid.cells[r * kGridCols + c])) landing = kUnreachable;
         d[cell] = std::min(d[cell], landing);
       }
     }
   }
-  ListCoins(h, start.stage, h.coinCells[0]);
-  ListCoins(h, *flipped, h.coinCells[1]);
+  ListCoins(h, *stages[0], h.coinCells[0]);
+  ListCoins(h, *stages[2], h.coinCells[1]);
   h.coinMode = false;
   h.coinMode = RouteDistance(h, start) >= kRouteFar &&
                static_cast<int64_t>(h.coinCells[0].size()) >= kCoinsToClear;
@@ -235,10 +238,12 @@ void BuildRouteHeuristic(RouteHeuristic& h, const Game& start) {
 int64_t RouteDistance(const RouteHeuristic& h, const Game& game) {
   const PlayState& p = game.play;
   int32_t x = p.x, y = p.y, side = p.flipCount & 1, coins = p.coins;
+  int32_t switched = p.frameCounter >= kColourPeriod;
   if (!IsAlive(p) && p.cleared == 0) {
     x = Saturate32(int64_t{p.checkpointCol} * kTileSize);
     y = Saturate32(int64_t{p.checkpointRow} * kTileSize);
     side = p.checkpointFlipCount & 1;
+    switched = 0;
     coins = 0;
   }
   if (h.coinMode) {
@@ -250,7 +255,7 @@ int64_t RouteDistance(const RouteHeuristic& h, const Game& game) {
     }
     return (kCoinsToClear - coins) * kCoinWorth + (nearest == kRouteFar ? 0 : nearest);
   }
-  const std::vector<int32_t>& d = h.distance[side];
+  const std::vector<int32_t>& d = h.distance[side * 2 + switched];
   ProbeCells cells = ProbeCellsOf(x, y);
   int64_t best = kRouteFar;
   for (int i = 0; i < 4; ++i) {

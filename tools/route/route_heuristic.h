@@ -1,6 +1,7 @@
-// How far a state is from clearing its stage: a tile distance to the goal
-// over the stage's lasting walls, in both orientations, through flip tiles and
-// the scripted lift; or, on a stage only coins can clear, the coins left.
+// How far a state is from clearing its stage: a tile distance to the goal in
+// both orientations and both colour phases, through flip tiles, the scripted
+// lift and waits for the colours to switch; or, on a stage only coins can
+// clear, the coins left.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,13 @@
 
 // The distance of a state the goal cannot be reached from.
 constexpr int64_t kRouteFar = int64_t{1} << 22;
+// Upright or flipped (2), colour blocks as they start or switched (1).
+constexpr int kRouteLayers = 4;
 
 struct RouteHeuristic {
   int32_t width = 0, height = 0;      // the used area
   int32_t riseTiles = 0;              // the highest jump, in tiles
-  std::vector<int32_t> distance[2];   // per used cell, tiles to the goal, upright and flipped
+  std::vector<int32_t> distance[kRouteLayers];  // per layer and used cell, tiles to the goal
   std::vector<int32_t> coinCells[2];  // grid cells of the coins, upright and flipped
   bool coinMode = false;              // no goal is reachable, but enough coins are there
   std::vector<int32_t> scriptedCells;  // grid cells the stage's scripted events write
