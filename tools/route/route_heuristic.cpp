@@ -23,6 +23,8 @@ constexpr int32_t kDetourTiles = 4096;
 // Waiting for the colours to switch takes a few seconds at most: in
 // frames it counts against the route, here only as a short way.
 constexpr int32_t kWaitTiles = 1;
+// How many columns beside what it stands on a jump carries the player at any height.
+constexpr int32_t kHoverReach = 2;
 
 using CellValues = std::vector<std::pair<int32_t, int32_t>>;  // used-area cell, value
 
@@ -81,15 +83,30 @@ std::vector<int32_t> Footing(const RouteHeuristic& h, const Stage& stage) {
 struct Layers {
   const Stage* stage[kRouteLayers];
   std::vector<int32_t> footing[kRouteLayers];
+  // Per cell, 1 when a jump from near by reaches it: the player runs
+  // across only there, and elsewhere only while falling.
+  std::vector<uint8_t> hover[kRouteLayers];
 };
+
+std::vector<uint8_t> Hover(const RouteHeuristic& h, const std::vector<int32_t>& footing) {
+  std::vector<uint8_t> hover(footing.size(), 0);
+  for (int32_t r = 0; r < h.height; ++r) {
+    for (int32_t c = 0; c < h.width; ++c) {
+      for (int32_t near = std::max(c - kHoverReach, 0); near <= std::min(c + kHoverReach, h.width - 1); ++near) {
+        if (footing[r * h.width + near] <= h.riseTiles + 1) hover[r * h.width + c] = 1;
+      }
+    }
+  }
+  return hover;
+}
 
 // Tiles to the goal from every cell of every layer, over the walls of each
 // layer; rising counts kUpCost a tile and, with `useFooting`, is only
 // possible within a jump of something to stand on. Layers meet at flip
 // tiles (the same place turned over), at the scripted lift (where it
-// lands), and wherever the player can stand and wait for the colours to
-// switch. Found backwards from the goals, so each edge is taken from the
-// cell the player would reach.
+// lands), and wherever the colours may switch around the player. Found
+// backwards from the goals, so each edge is taken from the cell the
+// player would reach.
 void BuildDistance(const RouteHeuristic& h, const Layers& layers, bool useFooting, const CellValues& teleports,
                    std::vector<int32_t> out[kRouteLayers]) {
   const int32_t cells = h.width * h.height;
@@ -121,19 +138,31 @@ void BuildDistance(const RouteHeuristic& h, const Layers& layers, bool useFootin
     const int32_t cell = node % cells;
     if (value != out[layer][cell]) continue;
     const int32_t r = cell / h.width, c = cell % h.width;
-    const int32_t dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
-    for (int k = 0; k < 4; ++k) {
+    auto open = [&](int32_t row, int32_t col) {
+      return row >= 0 && row < h.height && col >= 0 && col < h.width && !IsSolidTile(code(layer, row * h.width + col));
+    };
+    // The neighbour the player would come from: below (a rise), above (a
+    // fall), beside, or above and beside (a fall while running).
+    const int32_t dr[] = {1, -1, 0, 0, -1, -1}, dc[] = {0, 0, -1, 1, -1, 1};
+    for (int k = 0; k < 6; ++k) {
       int32_t nr = r + dr[k], nc = c + dc[k];
-      if (nr < 0 || nr >= h.height || nc < 0 || nc >= h.width) continue;
+      if (!open(nr, nc)) continue;
       int32_t next = nr * h.width + nc;
-      if (IsSolidTile(code(layer, next))) continue;
-      // The player would go from the neighbour to this cell: up when it lies below.
-      bool up = dr[k] == 1;
-      if (up && useFooting && layers.footing[layer][cell] > h.riseTiles + 1) continue;
-      relax(layer, next, value + (up ? kUpCost : 1));
+      int32_t step = 1;
+      if (k == 0) {
+        if (useFooting && layers.footing[layer][cell] > h.riseTiles + 1) continue;
+        step = kUpCost;
+      } else if (k == 2 || k == 3) {
+        if (useFooting && !layers.hover[layer][cell] && !layers.hover[layer][next]) continue;
+      } else if (k >= 4) {  // both ways round the corner closed: no way
+        if (!open(r, nc) && !open(nr, c)) continue;
+        step = 2;
+      }
+      relax(layer, next, value + step);
     }
-    const int other = layer ^ 1;  // the same way up, the colours switched
-    if (layers.footing[other][cell] == 1 && !IsSolidTile(code(other, cell))) relax(other, cell, value + kWaitTiles);
+    // The colours switch wherever the player is, standing or in a jump.
+    const int other = layer ^ 1;
+    if (!IsSolidTile(code(other, cell))) relax(other, cell, value + kWaitTiles);
     const int turned = layer ^ 2;
     for (auto [to, from] : flipsTo[turned]) {
       if (to == cell) relax(turned, from, value + 1);
@@ -193,7 +222,7 @@ void ListCoins(const RouteHeuristic& h, const Stage& stage, std::vector<int32_t>
 
 // Where no route within a jump's reach of footing is seen, the plain
 // distance still points the way, well behind every such route.
-void BuildRouteHeuristic(RouteHeuristic& h, const Game& start) {
+void BuildRouteHeuristic(RouteHeuristic& h, const Game& start, bool freeAir) {
   const StageHeader& header = start.stage.header;
   h.width = std::max(header.width, 0);
   h.height = std::max(header.height, 0);
@@ -204,10 +233,13 @@ void BuildRouteHeuristic(RouteHeuristic& h, const Game& start) {
     if (l & 2) FlipStage(*stages[l]);
     if (l & 1) ToggleColorBlocks(*stages[l]);
     layers.stage[l] = stages[l].get();
-    layers.footing[l] = Footing(h, *stages[l]);
   }
   const CellValues teleports = FindScriptedEvents(h, start);
   h.riseTiles = MeasureRise(start);
+  for (int l = 0; l < kRouteLayers; ++l) {
+    layers.footing[l] = Footing(h, *stages[l]);
+    layers.hover[l] = freeAir ? std::vector<uint8_t>(layers.footing[l].size(), 1) : Hover(h, layers.footing[l]);
+  }
   std::vector<int32_t> plain[kRouteLayers];
   BuildDistance(h, layers, true, teleports, h.distance);
   BuildDistance(h, layers, false, teleports, plain);

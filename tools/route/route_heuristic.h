@@ -23,8 +23,10 @@ struct RouteHeuristic {
   std::vector<int32_t> scriptedCells;  // grid cells the stage's scripted events write
 };
 
-// From the game as its stage starts (a scratch copy of it is played).
-void BuildRouteHeuristic(RouteHeuristic& h, const Game& start);
+// From the game as its stage starts (a scratch copy of it is played). With
+// `freeAir` the player may run across the air anywhere; without, only within
+// a jump of something to stand on, and elsewhere only fall.
+void BuildRouteHeuristic(RouteHeuristic& h, const Game& start, bool freeAir);
 
 // Pixels to the goal (or coins left, each worth a long way, and pixels to the
 // nearest), for the game as a frame left it; kRouteFar when out of reach.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -47,8 +48,11 @@ bool IsLost(const PlayState& p) { return !IsAlive(p) && p.cleared == 0; }
 
 struct Search {
   const RouteSearchOptions& o;
-  const std::vector<int>& holdFrames;
-  RouteSearchResult& result;
+  const std::vector<int> holdFrames;
+  const int64_t maxStates;
+  const bool freeAir;  // the heuristic lets the player run across the air anywhere
+  RouteSearchResult result;
+  bool done = false;
   std::unique_ptr<Game> game = std::make_unique<Game>();
   std::unique_ptr<Game> root = std::make_unique<Game>();  // the title has just taken Enter
   RouteHeuristic heuristic;
@@ -66,11 +70,10 @@ struct Search {
   int32_t startRow = 0, startCol = 0;
   int64_t closest = kRouteFar;
   int32_t closestFrames = 0, closestX = 0, closestY = 0;
-  Clock::time_point start = Clock::now();
   std::string fault;
 
-  Search(const RouteSearchOptions& options, const std::vector<int>& hold, RouteSearchResult& r)
-      : o(options), holdFrames(hold), result(r) {}
+  Search(const RouteSearchOptions& options, const std::vector<int>& hold, bool freeAir, int64_t states)
+      : o(options), holdFrames(hold), maxStates(states), freeAir(freeAir) {}
 
   Game& G() { return *game; }
   const Game& G() const { return *game; }
@@ -302,7 +305,7 @@ struct Search {
     *root = G();
     // What the search reasons about: the stage as it starts.
     StartStage(G());
-    BuildRouteHeuristic(heuristic, G());
+    BuildRouteHeuristic(heuristic, G(), freeAir);
     FindStartCell(G().stage, startRow, startCol);
     watchedRows = Height();
     for (int32_t i = Height() * kGridCols; i < kGridCells; ++i) {
@@ -355,21 +358,13 @@ struct Search {
     return true;
   }
 
-  double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-  void Progress() {
-    if (!o.progress) return;
-    int64_t bytes = static_cast<int64_t>(nodes.capacity() * sizeof(Node) + open.size() * sizeof(uint64_t)) +
-                    VisitedBytes(visited) + VersionBytes(grid) + VersionBytes(hazards);
-    std::fprintf(o.progress,
-                 "route: %.0f s, %lld states explored, %lld kept, %lld frames simulated, closest %lld px from the goal, "
-                 "%lld MB\n",
-                 Elapsed(), static_cast<long long>(result.statesExplored), static_cast<long long>(nodes.size()),
-                 static_cast<long long>(result.framesSimulated), static_cast<long long>(closest),
-                 static_cast<long long>(bytes >> 20));
+  int64_t Bytes() const {
+    return static_cast<int64_t>(nodes.capacity() * sizeof(Node) + open.size() * sizeof(uint64_t)) +
+           VisitedBytes(visited) + VersionBytes(grid) + VersionBytes(hazards);
   }
 
   void Finish(uint32_t last) {
+    done = true;
     std::vector<uint8_t> reversed;
     for (uint32_t id = last; id != 0; id = nodes[id].parent) {
       const Node& n = nodes[id];
@@ -379,61 +374,48 @@ struct Search {
     result.found = true;
   }
 
-  void Run() {
-    if (!Setup()) {
-      result.report = fault;
-      return;
-    }
-    double nextProgress = 1;
-    while (!open.empty()) {
-      if ((result.statesExplored & 255) == 0) {
-        double t = Elapsed();
-        if (t >= o.seconds) {
-          result.report = "the time limit ran out";
-          break;
-        }
-        if (t >= nextProgress) {
-          Progress();
-          nextProgress = t + 1;
-        }
+  // Searches on until `until`, a route, a fault or the end of the search;
+  // `done` tells the last three.
+  void Run(Clock::time_point until) {
+    for (int64_t turn = 0; !done; ++turn) {
+      if ((turn & 255) == 0 && Clock::now() >= until) return;
+      if (open.empty()) {
+        End("every reachable state was tried");
+        return;
       }
-      if (static_cast<int64_t>(nodes.size()) >= o.maxStates) {
-        result.report = "the state limit (" + std::to_string(o.maxStates) + ") was reached";
-        break;
+      if (static_cast<int64_t>(nodes.size()) >= maxStates) {
+        End("the state limit (" + std::to_string(o.maxStates) + ") was reached");
+        return;
       }
       uint32_t id = UINT32_MAX - static_cast<uint32_t>(open.top() & 0xFFFFFFFFu);
       open.pop();
       const Node n = nodes[id];
       // Reached later with more time.
-      if (id != 0 && SeenVisited(visited, n.key, TimeLeftOf(n.play) + 1)) {
-        continue;
-      }
+      if (id != 0 && SeenVisited(visited, n.key, TimeLeftOf(n.play) + 1)) continue;
       ++result.statesExplored;
       SwitchVersion(grid, n.grid);
       SwitchVersion(hazards, n.hazards);
-      bool lost = IsLost(n.play);
-      for (const Action& a : actions) {
-        if (lost) break;
+      const bool lost = IsLost(n.play);
+      for (const Action& a : lost ? std::vector<Action>{} : actions) {
         if ((a.keys & kRouteUp) && n.counts[0] != 0) continue;  // Up must be let go before it counts again
         int cleared = Try(id, a);
-        if (!fault.empty()) {
-          result.report = fault;
-          return;
-        }
+        if (!fault.empty()) break;
         if (cleared != 0) {
           Finish(static_cast<uint32_t>(nodes.size() - 1));
           return;
         }
       }
-      if (lost && n.counts[3] == 0) {
-        Try(id, retry);
-        if (!fault.empty()) {
-          result.report = fault;
-          return;
-        }
+      if (lost && n.counts[3] == 0 && fault.empty()) Try(id, retry);
+      if (!fault.empty()) {
+        result.report = fault;
+        done = true;
       }
     }
-    if (result.report.empty()) result.report = "every reachable state was tried";
+  }
+
+  void End(const std::string& why) {
+    done = true;
+    result.report = why;
     char buf[200];
     std::snprintf(buf, sizeof buf, "; the closest state was %lld px from the %s, at x %d, y %d on play frame %d",
                   static_cast<long long>(closest),
@@ -468,37 +450,107 @@ bool StepRouteFrame(Game& game, uint8_t keys) {
   return UpdatePlayFrame(game);
 }
 
+namespace {
+// How long each search runs before the next takes its turn.
+constexpr double kTurnSeconds = 0.25;
+
+std::string SearchName(const Search& search) {
+  std::string name = "holding keys ";
+  for (size_t i = 0; i < search.holdFrames.size(); ++i) {
+    if (i != 0) name += ",";
+    name += std::to_string(search.holdFrames[i]);
+  }
+  name += " frames";
+  if (search.freeAir) name += " with free air";
+  return name;
+}
+}  // namespace
+
+// Every pass is searched twice, with each heuristic: one lets the player run
+// across the air anywhere, which finds climbs; one only near something to
+// stand on, which sees through air that only looks like a way. They take
+// turns, so the one that suits the stage finds it in a few turns of each.
 RouteSearchResult FindRoute(const RouteSearchOptions& options) {
   RouteSearchResult result;
   const Clock::time_point start = Clock::now();
-  std::string reports;
-  for (size_t pass = 0; pass < options.passes.size() && !result.found; ++pass) {
-    double left = options.seconds - std::chrono::duration<double>(Clock::now() - start).count();
-    if (left <= 0) break;
-    RouteSearchOptions o = options;
-    o.seconds = pass + 1 < options.passes.size() ? left / 3 : left;
-    RouteSearchResult r;
-    auto search = std::make_unique<Search>(o, options.passes[pass], r);
-    search->Run();
-    result.found = r.found;
-    result.title = std::move(r.title);
-    result.play = std::move(r.play);
-    result.statesExplored += r.statesExplored;
-    result.statesKept = std::max<int64_t>(result.statesKept, static_cast<int64_t>(search->nodes.size()));
-    result.framesSimulated += r.framesSimulated;
-    if (!search->fault.empty()) {
-      result.report = r.report;
-      break;
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  std::vector<std::unique_ptr<Search>> searches;
+  std::vector<double> startAt;  // the first passes have the stage to themselves for a while
+  const int64_t count = static_cast<int64_t>(options.passes.size()) * 2;
+  for (size_t pass = 0; pass < options.passes.size(); ++pass) {
+    for (bool freeAir : {true, false}) {
+      searches.push_back(std::make_unique<Search>(options, options.passes[pass], freeAir,
+                                                  std::max<int64_t>(options.maxStates / count, 1)));
+      startAt.push_back(options.seconds * (1 - std::pow(2.0 / 3, static_cast<double>(pass))));
     }
-    std::string steps;
-    for (int n : options.passes[pass]) {
-      if (!steps.empty()) steps += ",";
-      steps += std::to_string(n);
-    }
-    reports += (reports.empty() ? "" : "; ") + std::string("holding keys ") + steps + " frames: " + r.report;
-    result.report = reports;
   }
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  for (auto& search : searches) {
+    if (!search->Setup()) {
+      result.report = search->fault;
+      HeadlessReset();
+      result.seconds = elapsed();
+      return result;
+    }
+  }
+  double nextProgress = 1;
+  bool running = true;
+  while (running && !result.found) {
+    running = false;
+    for (size_t i = 0; i < searches.size(); ++i) {
+      Search* search = searches[i].get();
+      if (search->done) continue;
+      double t = elapsed();
+      if (t >= options.seconds) break;
+      running = true;
+      // A later pass waits for its start unless every earlier one has ended.
+      bool earlierRunning = false;
+      for (size_t j = 0; j < i; ++j) earlierRunning |= !searches[j]->done && startAt[j] < startAt[i];
+      if (t < startAt[i] && earlierRunning) continue;
+      search->Run(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                     std::min(kTurnSeconds, options.seconds - t))));
+      if (search->result.found) {
+        result.found = true;
+        result.title = search->result.title;
+        result.play = search->result.play;
+        break;
+      }
+      if (!search->fault.empty()) {
+        result.report = search->fault;
+        running = false;
+        break;
+      }
+    }
+    if (options.progress && elapsed() >= nextProgress) {
+      int64_t explored = 0, kept = 0, frames = 0, closest = kRouteFar, bytes = 0;
+      for (const auto& search : searches) {
+        explored += search->result.statesExplored;
+        kept += static_cast<int64_t>(search->nodes.size());
+        frames += search->result.framesSimulated;
+        closest = std::min(closest, search->closest);
+        bytes += search->Bytes();
+      }
+      std::fprintf(options.progress,
+                   "route: %.0f s, %lld states explored, %lld kept, %lld frames simulated, closest %lld px from the "
+                   "goal, %lld MB\n",
+                   elapsed(), static_cast<long long>(explored), static_cast<long long>(kept),
+                   static_cast<long long>(frames), static_cast<long long>(closest), static_cast<long long>(bytes >> 20));
+      nextProgress = elapsed() + 1;
+    }
+  }
+  std::string reports;
+  for (const auto& search : searches) {
+    result.statesExplored += search->result.statesExplored;
+    result.statesKept += static_cast<int64_t>(search->nodes.size());
+    result.framesSimulated += search->result.framesSimulated;
+    if (!search->done) search->End("the time limit ran out");
+    if (!reports.empty()) reports += "; ";
+    reports += SearchName(*search);
+    reports += ": ";
+    reports += search->result.report;
+  }
+  if (!result.found && result.report.empty()) result.report = reports;
+  if (result.found) result.report.clear();
+  result.seconds = elapsed();
   HeadlessReset();
   return result;
 }
