@@ -67,6 +67,7 @@ struct Search {
   Action retry{kRouteRetry, {1}};
   bool hasColourBlocks = false;
   int32_t watchedRows = kGridRows;  // rows that may hold tiles a frame takes
+  std::vector<int32_t> colourCells;  // grid cells a colour switch may rewrite
   int32_t startRow = 0, startCol = 0;
   int64_t closest = kRouteFar;
   int32_t closestFrames = 0, closestX = 0, closestY = 0;
@@ -97,9 +98,9 @@ struct Search {
   }
   // A frame takes items and reveals blocks only in the player's columns and
   // only where such tiles are (the used rows, unless the file put codes
-  // below them), writes the scripted cells, and rewrites the used area
-  // when it toggles the colour blocks (the frame counter reaches 240 or
-  // 480, stored as 0), flips the stage or reloads it for a retry.
+  // below them), writes the scripted cells, rewrites the colour blocks
+  // when it switches them (the frame counter reaches 240 or 480, stored as
+  // 0), and the used area when it flips the stage or reloads it for a retry.
   void DetectChanges(int32_t xBefore, int32_t flipsBefore, bool retried) {
     const PlayState& p = G().play;
     int64_t lo = std::min(xBefore, p.x) - int64_t{kRunStep};
@@ -110,8 +111,12 @@ struct Search {
     }
     if (retried) {
       CompareAll(grid, gridCandidates);
-    } else if (p.flipCount != flipsBefore || p.frameCounter == 0 || p.frameCounter == kColourPeriod) {
+    } else if (p.flipCount != flipsBefore) {
       Compare(0, Height() - 1, 0, Width() - 1);
+    } else if (p.frameCounter == 0 || p.frameCounter == kColourPeriod) {
+      for (int32_t i : colourCells) {
+        if (grid.working[i] != grid.mirror[i]) gridCandidates.push_back(i);
+      }
     }
   }
   // Once an action's changes are undone the working grid must be its
@@ -325,12 +330,19 @@ struct Search {
     static_assert(sizeof(HazardEntry) == 4 * sizeof(int32_t));
     StartVersions(hazards, reinterpret_cast<int32_t*>(G().stage.hazards.slots), hazardCount * 4);
     restingApples.assign(G().stage.hazards.slots, G().stage.hazards.slots + hazardCount);
+    // Where colour blocks are, either way up: all that a switch rewrites.
+    auto flipped = std::make_unique<Stage>(G().stage);
+    FlipStage(*flipped);
+    auto isColour = [](int32_t code) {
+      return code == TILE_RED_OFF || code == TILE_RED_ON || code == TILE_BLUE_OFF || code == TILE_BLUE_ON;
+    };
     for (int32_t r = 0; r < Height(); ++r) {
       for (int32_t c = 0; c < Width(); ++c) {
-        int32_t code = G().stage.grid.cells[r * kGridCols + c];
-        hasColourBlocks |= code == TILE_RED_OFF || code == TILE_RED_ON || code == TILE_BLUE_OFF || code == TILE_BLUE_ON;
+        int32_t i = r * kGridCols + c;
+        if (isColour(G().stage.grid.cells[i]) || isColour(flipped->grid.cells[i])) colourCells.push_back(i);
       }
     }
+    hasColourBlocks = !colourCells.empty();
     StartVisited(visited);
 
     Node first{G().play, {}, 0, 0, 0, 0, 0, 0, 0};
