@@ -22,8 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitFrames = 8;  // the step of waiting for colour blocks
-constexpr int64_t kCrowdCost = 2;
-constexpr int64_t kNearApple = 8 * kTileSize;  // apples this near the player count where they are  // what each state found before in the same tile adds
+constexpr int64_t kCrowdCost = 2;  // what each state found before in the same tile adds
+constexpr int64_t kNearApple = 8 * kTileSize;  // apples this near the player count where they are
 constexpr int kRouteKeyCount = 4;
 constexpr int kRouteKeyCodes[kRouteKeyCount] = {KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_R};
 
