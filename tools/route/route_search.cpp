@@ -465,6 +465,9 @@ bool StepRouteFrame(Game& game, uint8_t keys) {
 namespace {
 // How long each search runs before the next takes its turn.
 constexpr double kTurnSeconds = 0.25;
+// A later pass joins a third of the way into this span (or into the whole
+// time, when shorter): a long search does not keep single frames waiting.
+constexpr double kJoinSpan = 120;
 
 std::string SearchName(const Search& search) {
   std::string name = "holding keys ";
@@ -493,7 +496,7 @@ RouteSearchResult FindRoute(const RouteSearchOptions& options) {
     for (bool freeAir : {true, false}) {
       searches.push_back(std::make_unique<Search>(options, options.passes[pass], freeAir,
                                                   std::max<int64_t>(options.maxStates / count, 1)));
-      startAt.push_back(options.seconds * (1 - std::pow(2.0 / 3, static_cast<double>(pass))));
+      startAt.push_back(std::min(options.seconds, kJoinSpan) * (1 - std::pow(2.0 / 3, static_cast<double>(pass))));
     }
   }
   for (auto& search : searches) {

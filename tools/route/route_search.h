@@ -15,17 +15,19 @@
 struct RouteSearchOptions {
   int stageNumber = 1;
   std::string dataRoot = ".";  // holds stage/stageN.txt
-  // States kept, over all the searches (each about 200 bytes with its
-  // bookkeeping, so the default stays under 4 GB).
+  // States kept, over all the searches (each about 230 bytes with its
+  // bookkeeping, so the default stays under 5 GB).
   int64_t maxStates = 20000000;
-  double seconds = 120;
+  // The hardest stages (timed colour crossings, the 300-column finale)
+  // take up to four minutes on a 2-core machine.
+  double seconds = 300;
   // The search orders states by 4 x frames used + weight x pixels to go:
   // 4 is an A* search, more is greedier.
   int weight = 24;
   // Each pass searches afresh, holding every action for one of its frame
   // counts: coarse steps find most routes fast, single frames find the
-  // tight ones. A pass joins the turns once a third of the time left has
-  // gone to the passes before it.
+  // tight ones. A pass joins the turns once a third of the time (of two
+  // minutes at most) has gone to the passes before it.
   std::vector<std::vector<int>> passes = {{2, 6}, {1}};
   // Compares the whole grid and apple table after every action to prove
   // that the cheap change detection missed nothing (slow; for tests).
