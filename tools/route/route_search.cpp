@@ -201,11 +201,13 @@ struct Search {
   // without a way on (a dead end the distance cannot see) grows costlier,
   // until the search tries a line it put off.
   int64_t Crowd(const PlayState& p) {
-    int64_t col = std::clamp<int64_t>(p.x / kTileSize, 0, kGridCols - 1);
-    int64_t row = std::clamp<int64_t>(p.y / kTileSize, 0, kGridRows);
-    size_t i = static_cast<size_t>(((row * kGridCols + col) * 2 + (p.flipCount & 1)) * (kMaxLives + 1) +
+    // Over the used area and the row below it, small enough to stay in cache.
+    const int64_t width = std::max(Width(), 1), height = Height() + 1;
+    int64_t col = std::clamp<int64_t>(p.x / kTileSize, 0, width - 1);
+    int64_t row = std::clamp<int64_t>(p.y / kTileSize, 0, height - 1);
+    size_t i = static_cast<size_t>(((row * width + col) * 2 + (p.flipCount & 1)) * (kMaxLives + 1) +
                                    std::clamp(p.lives, 0, kMaxLives));
-    if (crowd.empty()) crowd.assign(static_cast<size_t>(kGridCols) * (kGridRows + 1) * 2 * (kMaxLives + 1), 0);
+    if (crowd.empty()) crowd.assign(static_cast<size_t>(width * height * 2 * (kMaxLives + 1)), 0);
     return crowd[i]++;
   }
   // 4 x frames + weight x pixels: at weight 4 a pixel to go counts what
