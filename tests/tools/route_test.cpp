@@ -66,6 +66,41 @@ std::string LiftStage() {
   return map;
 }
 
+// A room whose goal sits on a pillar far too tall to climb, behind the
+// start; turned over by the flip tile ahead, the pillar hangs from the roof
+// and the goal lies on the floor.
+std::string GoalBehindTheStartStage() {
+  std::vector<std::string> rows(14, "#..........#");
+  rows[0] = rows[13] = std::string(12, '#');
+  for (int r = 2; r <= 11; ++r) rows[r][1] = '#';
+  rows[1][1] = 'G';
+  rows[12] = "#....S...F.#";
+  std::string map = "time: 20s\n---\n";
+  for (const std::string& row : rows) map += row + "\n";
+  return map;
+}
+
+// 300 columns of floor broken by pits and steps.
+std::string LongStage() {
+  std::string walk(300, '.'), floor(300, '#');
+  for (int c = 12; c + 8 < 300; c += 16) {
+    floor.replace(c, 3, "...");
+    walk[c + 7] = '#';
+  }
+  walk[1] = 'S';
+  walk[297] = 'G';
+  std::string air(300, '.');
+  return "time: 90s\n---\n" + air + "\n" + air + "\n" + air + "\n" + walk + "\n" + floor + "\n" + floor + "\n";
+}
+
+// The first frame from `from` on whose x is at least `x`, or 0.
+int64_t FirstPast(const Trace& t, int64_t x, int64_t from = 1) {
+  for (int64_t n = from; n <= static_cast<int64_t>(t.frames.size()); ++n) {
+    if (t.Frame(n)["x"] >= x) return n;
+  }
+  return 0;
+}
+
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.id; }
 
 std::vector<Fixture> Fixtures() {
@@ -135,6 +170,56 @@ std::vector<Fixture> Fixtures() {
          EXPECT_NEAR(t.Frame(carried - 1)["x"], 704, 4);
        },
        {"--max-states", "3000"}},
+      // The bridge is off at the start and too long to jump: the player
+      // waits on the rock until it switches on, 240 frames in.
+      {"BridgeThatComesOnAfterAWait", 21,
+       "time: 20s\n---\n"
+       "........................\n"
+       "........................\n"
+       ".S....................G.\n"
+       "####llllllllllllllll####\n"
+       "........................\n",
+       {},
+       [](const Trace& t) {
+         int64_t midway = FirstPast(t, 12 * 32);
+         ASSERT_GT(midway, 0);
+         EXPECT_GT(midway - static_cast<int64_t>(StageSelectFrames(21).size()), 240);
+       }},
+      // No way past the spikes under the low roof but through them: the
+      // life-up pays for the hit.
+      {"SpikesPaidForByTheLifeUp", 14,
+       "time: 20s\n---\n"
+       "####################\n"
+       "#S..+.....^^^.....G#\n"
+       "####################\n",
+       {},
+       [](const Trace& t) {
+         int64_t paid = t.FirstWhere("lives", 2);
+         ASSERT_GT(paid, 0);
+         EXPECT_GT(t.FirstWhere("lives", 1, paid), paid);
+         EXPECT_EQ(t.frames.back()["lives"], 1);
+       }},
+      // The clock runs out before the goal from the start, but not from
+      // the checkpoint: the attempt is spent there and retried.
+      {"ClockTooShortWithoutARetryAtTheCheckpoint", 3,
+       "time: 4s\n---\n"
+       "....................................................\n"
+       ".S.......................K........................G.\n"
+       "####################################################\n",
+       {},
+       [](const Trace& t) {
+         int64_t lost = t.FirstWhere("lives", 0);
+         ASSERT_GT(lost, 0);
+         EXPECT_EQ(t.frames.back()["checkpointCol"], 25);
+         EXPECT_NE(t.Frame(lost).line.find("\"timeLeft\":0"), std::string::npos) << t.Frame(lost).line;
+       }},
+      {"GoalBehindTheStartOnceFlipped", 33, GoalBehindTheStartStage(), {},
+       [](const Trace& t) {
+         EXPECT_EQ(t.frames.back()["flipCount"], 1);
+         EXPECT_LT(t.frames.back()["x"], 5 * 32);
+       }},
+      {"LongStage", 40, LongStage(), {},
+       [](const Trace& t) { EXPECT_GE(t.frames.back()["x"], 296 * 32); }},
   };
 }
 

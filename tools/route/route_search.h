@@ -10,26 +10,27 @@
 
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
-
-// The keys a play frame of a route may hold.
-constexpr uint8_t kRouteLeft = 1;
-constexpr uint8_t kRouteRight = 2;
-constexpr uint8_t kRouteUp = 4;
+#include "tools/route/route_script.h"
 
 struct RouteSearchOptions {
   int stageNumber = 1;
   std::string dataRoot = ".";  // holds stage/stageN.txt
-  int64_t maxStates = 3000000;  // states kept (each about 160 bytes with its bookkeeping)
-  double seconds = 120;
+  // States kept, over all the searches (each about 230 bytes with its
+  // bookkeeping, so the default stays under 5 GB).
+  int64_t maxStates = 20000000;
+  // The hardest stages (timed colour crossings, the 300-column finale)
+  // take up to four minutes on a 2-core machine.
+  double seconds = 300;
   // The search orders states by 4 x frames used + weight x pixels to go:
   // 4 is an A* search, more is greedier.
   int weight = 24;
   // Each pass searches afresh, holding every action for one of its frame
   // counts: coarse steps find most routes fast, single frames find the
-  // tight ones. The first passes get a third of the time left each.
+  // tight ones. A pass joins the turns once a third of the time (of two
+  // minutes at most) has gone to the passes before it.
   std::vector<std::vector<int>> passes = {{2, 6}, {1}};
-  // Compares the whole grid after every action to prove that the cheap
-  // change detection missed nothing (slow; for tests).
+  // Compares the whole grid and apple table after every action to prove
+  // that the cheap change detection missed nothing (slow; for tests).
   bool checkGridChanges = false;
   std::FILE* progress = nullptr;  // a line a second, or nothing
 };
@@ -46,12 +47,6 @@ struct RouteSearchResult {
 };
 
 RouteSearchResult FindRoute(const RouteSearchOptions& options);
-
-// The title's stage choice (StageSelectKeys) as runs of the trace runner.
-std::vector<HeadlessKeyRun> StageSelectFrames(int stageNumber);
-
-// The route as a sorakake-headless script, identical frames joined into runs.
-std::string RouteScript(const std::vector<HeadlessKeyRun>& title, const std::vector<uint8_t>& play);
 
 // The smallest piece of the search, for benchmarks: a snapshot of what a
 // play frame can change except the grid, taken and put back.
