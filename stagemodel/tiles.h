@@ -46,6 +46,11 @@ inline bool IsMovingApple(int32_t code) {
   return offset <= TILE_SLOW_DASH_APPLE - TILE_DROP_APPLE && offset != 3;
 }
 
+// The red and blue blocks, on or off: what the colour toggle rewrites.
+inline bool IsColourBlock(int32_t code) {
+  return code == TILE_RED_OFF || code == TILE_RED_ON || code == TILE_BLUE_OFF || code == TILE_BLUE_ON;
+}
+
 // Every code that has a meaning, in code order (for tools and tests).
 constexpr int32_t kNamedTiles[] = {
     TILE_FLOOR,      TILE_INVISIBLE_WALL, TILE_FLIP,           TILE_TIMER,         TILE_CHECKPOINT,

@@ -297,7 +297,9 @@ struct Search {
     return cleared;
   }
 
-  bool Setup() {
+  // `same`: a search of an earlier pass with this search's heuristic, whose
+  // distances are then copied rather than built again.
+  bool Setup(const Search* same) {
     HeadlessReset();
     HeadlessSetRecording(false, false);
     ResetGame(G());
@@ -312,7 +314,11 @@ struct Search {
     *root = G();
     // What the search reasons about: the stage as it starts.
     StartStage(G());
-    BuildRouteHeuristic(heuristic, G(), freeAir);
+    if (same) {
+      heuristic = same->heuristic;
+    } else {
+      BuildRouteHeuristic(heuristic, G(), freeAir);
+    }
     FindStartCell(G().stage, startRow, startCol);
     watchedRows = Height();
     for (int32_t i = Height() * kGridCols; i < kGridCells; ++i) {
@@ -335,13 +341,10 @@ struct Search {
     // Where colour blocks are, either way up: all that a switch rewrites.
     auto flipped = std::make_unique<Stage>(G().stage);
     FlipStage(*flipped);
-    auto isColour = [](int32_t code) {
-      return code == TILE_RED_OFF || code == TILE_RED_ON || code == TILE_BLUE_OFF || code == TILE_BLUE_ON;
-    };
     for (int32_t r = 0; r < Height(); ++r) {
       for (int32_t c = 0; c < Width(); ++c) {
         int32_t i = r * kGridCols + c;
-        if (isColour(G().stage.grid.cells[i]) || isColour(flipped->grid.cells[i])) colourCells.push_back(i);
+        if (IsColourBlock(G().stage.grid.cells[i]) || IsColourBlock(flipped->grid.cells[i])) colourCells.push_back(i);
       }
     }
     hasColourBlocks = !colourCells.empty();
@@ -501,8 +504,10 @@ RouteSearchResult FindRoute(const RouteSearchOptions& options) {
       startAt.push_back(std::min(options.seconds, kJoinSpan) * (1 - std::pow(2.0 / 3, static_cast<double>(pass))));
     }
   }
-  for (auto& search : searches) {
-    if (!search->Setup()) {
+  for (size_t i = 0; i < searches.size(); ++i) {
+    Search* search = searches[i].get();
+    const Search* same = i >= 2 ? searches[i - 2].get() : nullptr;  // two searches a pass, one per heuristic
+    if (!search->Setup(same)) {
       result.report = search->fault;
       HeadlessReset();
       result.seconds = elapsed();
