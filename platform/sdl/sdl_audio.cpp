@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/backend_rules.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -264,8 +265,7 @@ int SetSoundVolume(int volume, int handle) {
 int StartSound(int handle, int mode, int /*fromTop*/) {
   Sound* sound = FindSound(handle);
   if (!sound) return -1;
-  const int copy = sound->nextCopy;
-  sound->nextCopy = (copy + 1) % sound->copies;
+  const int copy = TakeNextCopy(sound->nextCopy, sound->copies);
   const int channel = sound->firstChannel + copy;
   const bool loop = mode == kPlayLoop;
   Mix_HaltChannel(channel);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/backend_rules.h"
 #include "platform/platform.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/sdl_internal.h"
@@ -371,7 +372,8 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
   if (!handles || count <= 0) return -1;
   for (int k = 0; k < count; ++k) handles[k] = -1;
   if (!g.renderer || !path) return -1;
-  if (across <= 0 || down <= 0 || w <= 0 || h <= 0 || static_cast<int64_t>(across) * down < count) {
+  const StripShape shape{count, across, down, w, h};
+  if (!StripShapeValid(shape)) {
     Log("cannot cut %s: %d pieces of %dx%d, %d by %d", path, count, w, h, across, down);
     return -1;
   }
@@ -380,14 +382,14 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
   if (!texture) return -1;
   int imageW = 0, imageH = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &imageW, &imageH);
-  const int64_t rows = (count + across - 1) / across;
-  const int64_t columns = count < across ? count : across;
-  if (columns * w > imageW || rows * h > imageH) {
+  if (!StripFits(shape, imageW, imageH)) {
     Log("cannot cut %s: %d pieces of %dx%d do not fit in %dx%d", path, count, w, h, imageW, imageH);
     return -1;  // the texture stays owned and is freed at EndLibrary
   }
   for (int k = 0; k < count; ++k) {
-    g.images.push_back(Image{texture, SDL_Rect{(k % across) * w, (k / across) * h, w, h}, opaque});
+    int64_t x = 0, y = 0;
+    StripPieceAt(shape, k, x, y);  // inside the picture: it fits
+    g.images.push_back(Image{texture, SDL_Rect{static_cast<int>(x), static_cast<int>(y), w, h}, opaque});
     handles[k] = static_cast<int>(g.images.size()) - 1;
   }
   return 0;

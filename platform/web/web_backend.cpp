@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/backend_rules.h"
 #include "platform/common/asset_read.h"
 #include "platform/common/data_files.h"
 #include "platform/platform.h"
@@ -132,8 +133,8 @@ void PictureDecoded(int picture, int w, int h, bool opaque) {
       image.ready = true;
       continue;
     }
-    const int64_t x = static_cast<int64_t>(image.piece % image.across) * image.pieceW;
-    const int64_t y = static_cast<int64_t>(image.piece / image.across) * image.pieceH;
+    int64_t x = 0, y = 0;
+    StripPieceAt(StripShape{image.piece + 1, image.across, 1, image.pieceW, image.pieceH}, image.piece, x, y);
     if (x + image.pieceW > w || y + image.pieceH > h) {
       if (!cutLogged) Log("cannot cut %s: its pieces do not fit in %dx%d", p.path.c_str(), w, h);
       cutLogged = true;
@@ -309,7 +310,7 @@ int LoadImageStrip(const char* path, int count, int across, int down, int w, int
   if (!handles || count <= 0) return -1;
   for (int k = 0; k < count; ++k) handles[k] = -1;
   if (!g.canvas || !path) return -1;
-  if (across <= 0 || down <= 0 || w <= 0 || h <= 0 || static_cast<int64_t>(across) * down < count) {
+  if (!StripShapeValid(StripShape{count, across, down, w, h})) {
     Log("cannot cut %s: %d pieces of %dx%d, %d by %d", path, count, w, h, across, down);
     return -1;
   }
@@ -369,8 +370,7 @@ int SetSoundVolume(int volume, int handle) {
 int StartSound(int handle, int mode, int /*fromTop*/) {
   Sound* sound = FindSound(handle);
   if (!sound) return -1;
-  const int copy = sound->nextCopy;
-  sound->nextCopy = (copy + 1) % sound->copies;
+  const int copy = TakeNextCopy(sound->nextCopy, sound->copies);
   web_js_sound_start(handle, copy, mode == kPlayLoop ? 1 : 0);
   return 0;
 }
