@@ -20,7 +20,7 @@ const char* const kUsage =
     "  N        the stage, 1 to 60\n"
     "  DIR      the data folder (default: the current folder)\n"
     "  K        states kept in memory at most, about 230 bytes each (default 20000000)\n"
-    "  S        seconds of search at most (default 300)\n"
+    "  S        seconds of search at most (default 600)\n"
     "  W        how much the distance to the goal counts against frames used (default 24; 4 is A*)\n"
     "  F,F...   one pass holding each action for these frame counts (default: 2,6 then 1)\n";
 

@@ -19,8 +19,8 @@ struct RouteSearchOptions {
   // bookkeeping, so the default stays under 5 GB).
   int64_t maxStates = 20000000;
   // The hardest stages (timed colour crossings, the 300-column finale)
-  // take up to four minutes on a 2-core machine.
-  double seconds = 300;
+  // take three to six minutes on a 2-core machine, with room to spare.
+  double seconds = 600;
   // The search orders states by 4 x frames used + weight x pixels to go:
   // 4 is an A* search, more is greedier.
   int weight = 24;
