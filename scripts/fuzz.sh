@@ -12,16 +12,19 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DSORAKAKE_TESTS=OFF -DSORAKAKE_GAME=OFF -DSORAKAKE_ASSETGEN=OFF >/dev/null
 cmake --build "$build" --target stage_fuzzer reader_fuzzer -j"$(nproc)" >/dev/null
 mkdir -p "$build/artifacts"
+# Inputs stay small: a header claims any size in a few bytes, and short
+# inputs let each second try several times as many. The large seeds are
+# still replayed whole by the corpus tests.
 run() {
-  local target="$1" time="$2"
-  shift 2
+  local target="$1" time="$2" max_len="$3"
+  shift 3
   local work="$build/corpus-$target"
   mkdir -p "$work"
   echo "== $target, $time s"
   "$build/fuzz/$target" -max_total_time="$time" -print_final_stats=1 -artifact_prefix="$build/artifacts/" \
-    -max_len=65536 -timeout=10 "$work" "$@" 2>&1 | tail -n 8
+    -max_len="$max_len" -timeout=10 "$work" "$@" 2>&1 | tail -n 8
 }
-run stage_fuzzer "$seconds" fuzz/corpus
+run stage_fuzzer "$seconds" 8192 fuzz/corpus
 if [ "$reader_seconds" -gt 0 ]; then
-  run reader_fuzzer "$reader_seconds" fuzz/corpus fuzz/corpus-headers
+  run reader_fuzzer "$reader_seconds" 4096 fuzz/corpus fuzz/corpus-headers
 fi
