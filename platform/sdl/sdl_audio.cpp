@@ -3,12 +3,17 @@
 // or volume touches another's.
 #include <mpg123.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/common/backend_rules.h"
+#include "platform/common/data_files.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -26,22 +31,24 @@ Sound* FindSound(int handle) {
   return &g.sounds[handle];
 }
 
-// mpg123 reads the held file bytes through these.
+// mpg123 reads the open file through these.
 mpg123_ssize_t ReadBytes(void* handle, void* buffer, size_t count) {
   auto* stream = static_cast<MusicStream*>(handle);
-  const size_t left = stream->bytes.size() - stream->readAt;
-  if (count > left) count = left;
-  std::memcpy(buffer, stream->bytes.data() + stream->readAt, count);
-  stream->readAt += count;
-  return static_cast<mpg123_ssize_t>(count);
+  for (;;) {
+    const ssize_t n = pread(stream->fd, buffer, count, static_cast<off_t>(stream->readAt));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    stream->readAt += n;
+    return static_cast<mpg123_ssize_t>(n);
+  }
 }
 
 off_t SeekBytes(void* handle, off_t offset, int whence) {
   auto* stream = static_cast<MusicStream*>(handle);
-  const off_t size = static_cast<off_t>(stream->bytes.size());
+  const off_t size = static_cast<off_t>(stream->size);
   const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(stream->readAt) : size;
   if (offset < -base || offset > size - base) return -1;
-  stream->readAt = static_cast<size_t>(base + offset);
+  stream->readAt = base + offset;
   return base + offset;
 }
 
@@ -148,18 +155,28 @@ bool StartStream(MusicStream& stream, bool loop) {
   return Mix_PlayChannel(stream.channel, g.carrier, -1) == stream.channel;
 }
 
-// Stage music stays compressed (decoded, 60 s of it would be ~10 MB) and is
-// decoded while it plays. The bytes are tried once now, so a file no decoder
-// takes is refused at load like any other.
-MusicStream* OpenMusicStream(std::vector<uint8_t>& bytes) {
-  const bool wav = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
-  if (wav) return nullptr;  // already PCM: decoding it whole costs no more than holding it
+// Stage music stays compressed and on disk (decoded, 60 s of it would be
+// ~10 MB) and is decoded while it plays. The file is tried once now, so one
+// no decoder takes is refused at load like any other. A WAV, already PCM,
+// is left to be loaded whole.
+MusicStream* OpenMusicStream(const char* path) {
+  datafiles::Refusal refusal;
+  const int fd = datafiles::Open(path, refusal);
+  if (fd < 0) return nullptr;  // the whole-file read that follows says why
+  struct stat info;
+  uint8_t head[4] = {};
+  if (fstat(fd, &info) != 0 || pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+      std::memcmp(head, "RIFF", 4) == 0) {
+    close(fd);
+    return nullptr;
+  }
   auto* stream = new MusicStream;
-  stream->bytes = std::move(bytes);
+  stream->fd = fd;
+  stream->size = info.st_size;
   const bool decodes = OpenDecoder(*stream);
   CloseDecoder(*stream);
   if (!decodes) {
-    bytes = std::move(stream->bytes);
+    close(fd);
     delete stream;
     return nullptr;
   }
@@ -169,6 +186,7 @@ MusicStream* OpenMusicStream(std::vector<uint8_t>& bytes) {
 void FreeStream(MusicStream* stream) {
   if (!stream) return;
   CloseDecoder(*stream);
+  if (stream->fd >= 0) close(stream->fd);
   delete stream;
 }
 
@@ -226,14 +244,14 @@ using namespace sdlbackend;
 
 int LoadSound(const char* path, int copies, int flags) {
   if (!g.audioOpen || !path) return -1;
-  std::vector<uint8_t> bytes;
-  if (!ReadAsset(path, false, bytes)) return -1;
   Sound sound;
   const bool music = flags == kLoadAsMusic;
   // One stream per track: a start while it plays starts it over.
   sound.copies = music ? 1 : copies < 1 ? 1 : copies > kMaxCopies ? kMaxCopies : copies;
-  if (music && g.carrier) sound.stream = OpenMusicStream(bytes);
+  if (music && g.carrier) sound.stream = OpenMusicStream(path);
   if (!sound.stream) {
+    std::vector<uint8_t> bytes;
+    if (!ReadAsset(path, false, bytes)) return -1;
     sound.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!sound.chunk) {
       Log("cannot decode %s: %s", path, Mix_GetError());

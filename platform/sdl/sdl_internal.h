@@ -27,11 +27,13 @@ struct Image {
   bool opaque = false;  // no exact black: blending would only copy, slower
 };
 
-// Stage music in MP3: the file's bytes, decoded while it plays. Between its
-// start and its halt only the mixer thread touches the decoder.
+// Stage music in MP3: read from its open file and decoded while it plays,
+// so six songs cost no memory until one starts. Between its start and its
+// halt only the mixer thread touches the decoder and the file.
 struct MusicStream {
-  std::vector<uint8_t> bytes;
-  size_t readAt = 0;
+  int fd = -1;
+  int64_t size = 0;  // as opened; a file cut short later just ends sooner
+  int64_t readAt = 0;
   mpg123_handle_struct* decoder = nullptr;
   SDL_AudioStream* convert = nullptr;  // to the mixer's rate and format
   bool loop = false;

@@ -192,6 +192,29 @@ TEST_F(Audio, StreamedMusicLoopsOrEnds) {
   EXPECT_LT(Loudest(), kSilent);
 }
 
+// Streamed music is read from the file opened at load: a song removed
+// afterwards still plays, and one emptied afterwards plays nothing instead
+// of looping on nothing or reading past its end.
+TEST_F(Audio, StreamedMusicReadsTheFileItOpened) {
+  const std::string removed = Mp3("removed.mp3", 4.0);
+  if (removed.empty()) GTEST_SKIP() << "lame is not installed";
+  const std::string cut = Mp3("cut.mp3", 4.0);
+  const int a = LoadSound(removed.c_str(), 3, kLoadAsMusic);
+  const int b = LoadSound(cut.c_str(), 3, kLoadAsMusic);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  fs::remove(removed);
+  fs::resize_file(cut, 0);
+  SetSoundVolume(255, a);
+  SetSoundVolume(255, b);
+  ASSERT_EQ(StartSound(a, kPlayLoop, 1), 0);
+  EXPECT_GT(Loudest(), kHeard) << "the removed song did not play";
+  StopSound(a);
+  StartSound(b, kPlayLoop, 1);  // may be refused at once: nothing decodes
+  EXPECT_TRUE(Eventually([] { return Mix_Playing(-1) == 0; })) << "an emptied song kept playing";
+  EXPECT_LT(Loudest(), kSilent);
+}
+
 TEST_F(Audio, BadSoundHandlesDoNothing) {
   const int sound = Sound("beep.wav", Wav(44100, 2, 0.1), -1);
   ASSERT_GE(sound, 0);
