@@ -10,24 +10,12 @@ if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=(chromium imagemagick)
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
 # The machine's own node and npm are fine; Debian's only when there are none.
-command -v node >/dev/null || missing+=(nodejs)
+command -v node >/dev/null || PACKAGES+=(nodejs)
 if [ "${1:-}" = "--tests" ]; then
-  command -v npm >/dev/null || missing+=(npm)
+  command -v npm >/dev/null || PACKAGES+=(npm)
 fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-if ((${#missing[@]})); then
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash scripts/apt-install-missing.sh "${PACKAGES[@]}"
 
 if [ "${1:-}" = "--tests" ]; then
   # Exactly the locked version; again only when the lock changed.

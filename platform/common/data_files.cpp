@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace datafiles {
 
 namespace {
@@ -20,7 +22,8 @@ int OpenAt(const std::string& full, int64_t maxBytes, int64_t& size, Refusal& re
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   int fd = open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    refusal.why = errno == ENOENT ? "missing" : "cannot be opened";
+    refusal.missing = errno == ENOENT;
+    refusal.why = refusal.missing ? "missing" : "cannot be opened";
     return -1;
   }
   struct stat info;
@@ -48,8 +51,7 @@ std::string Resolve(const char* path) {
   return g.root + "/" + path;
 }
 
-int Open(const char* path, Refusal& refusal) {
-  int64_t size = 0;
+int Open(const char* path, int64_t& size, Refusal& refusal) {
   return OpenAt(Resolve(path), kMaxFileBytes, size, refusal);
 }
 
@@ -58,26 +60,38 @@ bool ReadWholeAt(const std::string& full, std::vector<uint8_t>& bytes, Refusal& 
   int64_t size = 0;
   int fd = OpenAt(full, maxBytes, size, refusal);
   if (fd < 0) return false;
-  // The size is a hint: a file that grows while read still stops at the cap.
-  bytes.reserve(static_cast<size_t>(size));
-  uint8_t chunk[1 << 16];
+  // Read straight into place. The size is a hint: a file that grows while
+  // read gets more room, and still stops at the cap.
+  size_t got = 0;
+  bytes.resize(static_cast<size_t>(size) + 1);  // the spare byte sees growth without a second read
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (got == bytes.size()) {
+      if (static_cast<int64_t>(got) > maxBytes) {
+        refusal.why = "too large";
+        close(fd);
+        bytes.clear();
+        return false;
+      }
+      bytes.resize(std::min<size_t>(got * 2, static_cast<size_t>(maxBytes) + 1));
+    }
+    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       refusal.why = "cannot be read";
       close(fd);
+      bytes.clear();
       return false;
     }
     if (n == 0) break;
-    if (static_cast<int64_t>(bytes.size()) + n > maxBytes) {
-      refusal.why = "too large";
-      close(fd);
-      return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + n);
+    got += static_cast<size_t>(n);
   }
   close(fd);
+  if (static_cast<int64_t>(got) > maxBytes) {
+    refusal.why = "too large";
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(got);
   return true;
 }
 
@@ -104,7 +118,8 @@ bool ReadStart(const char* path, std::vector<uint8_t>& bytes, size_t count, Refu
 }
 
 int OpenHandle(const char* path, Refusal& refusal) {
-  int fd = Open(path, refusal);
+  int64_t size = 0;
+  int fd = Open(path, size, refusal);
   if (fd < 0) return -1;
   for (size_t h = 0; h < g.open.size(); ++h) {
     if (g.open[h] < 0) {

@@ -18,10 +18,12 @@ std::string Resolve(const char* path);
 // Why a file could not be read, for the log; "" when it was.
 struct Refusal {
   const char* why = "";
+  bool missing = false;  // no such file: the rules' quiet case, not worth a log line
 };
 
-// Opens a file under the root for reading: a descriptor, or -1 with the reason.
-int Open(const char* path, Refusal& refusal);
+// Opens a file under the root for reading: a descriptor and its size, or -1
+// with the reason.
+int Open(const char* path, int64_t& size, Refusal& refusal);
 // Reads the whole file into `bytes`; false with the reason.
 bool ReadWhole(const char* path, std::vector<uint8_t>& bytes, Refusal& refusal);
 // Only the first `count` bytes (or fewer), with the same refusals: for a

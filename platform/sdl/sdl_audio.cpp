@@ -3,7 +3,6 @@
 // or volume touches another's.
 #include <mpg123.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -161,18 +160,17 @@ bool StartStream(MusicStream& stream, bool loop) {
 // is left to be loaded whole.
 MusicStream* OpenMusicStream(const char* path) {
   datafiles::Refusal refusal;
-  const int fd = datafiles::Open(path, refusal);
+  int64_t size = 0;
+  const int fd = datafiles::Open(path, size, refusal);
   if (fd < 0) return nullptr;  // the whole-file read that follows says why
-  struct stat info;
   uint8_t head[4] = {};
-  if (fstat(fd, &info) != 0 || pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
-      std::memcmp(head, "RIFF", 4) == 0) {
+  if (pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) || std::memcmp(head, "RIFF", 4) == 0) {
     close(fd);
     return nullptr;
   }
   auto* stream = new MusicStream;
   stream->fd = fd;
-  stream->size = info.st_size;
+  stream->size = size;
   const bool decodes = OpenDecoder(*stream);
   CloseDecoder(*stream);
   if (!decodes) {

@@ -138,7 +138,7 @@ int OpenDataFile(const char* path) {
   if (!path) return -1;
   datafiles::Refusal refusal;
   int handle = datafiles::OpenHandle(path, refusal);
-  if (handle < 0 && std::strcmp(refusal.why, "missing") != 0) Log("cannot read %s: %s", path, refusal.why);
+  if (handle < 0 && !refusal.missing) Log("cannot read %s: %s", path, refusal.why);
   return handle;
 }
 

@@ -413,7 +413,8 @@ struct Search {
       SwitchVersion(grid, n.grid);
       SwitchVersion(hazards, n.hazards);
       const bool lost = IsLost(n.play);
-      for (const Action& a : lost ? std::vector<Action>{} : actions) {
+      static const std::vector<Action> kNoActions;
+      for (const Action& a : lost ? kNoActions : actions) {  // both lvalues: no copy
         if ((a.keys & kRouteUp) && n.counts[0] != 0) continue;  // Up must be let go before it counts again
         int cleared = Try(id, a);
         if (!fault.empty()) break;
