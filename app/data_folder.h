@@ -41,7 +41,3 @@ bool OwnedAndWritable(const std::string& folder);
 std::string ExecutableFolder();
 // Every fact, for the working folder and this process's environment.
 StartFacts ProbeStartFacts();
-// Makes `path` and any missing folder above it, each made one private to the
-// player (0700), as the XDG rules ask of a state folder. True when `path` is
-// a folder afterwards.
-bool MakeFolders(const std::string& path);

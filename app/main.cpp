@@ -8,10 +8,8 @@
 
 int main() {
   const FolderChoice folders = ChooseFolders(ProbeStartFacts());
-  if (!folders.logFolder.empty()) {
-    MakeFolders(folders.logFolder);
-    SetLogFolder(folders.logFolder.c_str());
-  }
+  // The backend makes the log folder, private, with its parents.
+  if (!folders.logFolder.empty()) SetLogFolder(folders.logFolder.c_str());
   auto game = std::make_unique<Game>();
   ResetGame(*game);
   return StartGame(*game, folders.dataRoot.c_str());

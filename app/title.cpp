@@ -68,15 +68,18 @@ void RunTitleFrame(Game& game) {
   const KeyCounters& keys = game.keys;
   ResetAttempt(game);
 
-  if (RepeatTrigger(keys, KEY_LEFT, kTitleRepeat)) app.stageNumber = (app.stageNumber + 59) % 60;
-  if (RepeatTrigger(keys, KEY_RIGHT, kTitleRepeat)) app.stageNumber = (app.stageNumber + 1) % 60;
-  if (RepeatTrigger(keys, KEY_UP, kTitleRepeat)) app.stageNumber = (app.stageNumber + 55) % 60;
-  if (RepeatTrigger(keys, KEY_DOWN, kTitleRepeat)) app.stageNumber = (app.stageNumber + kTitleJump) % 60;
-  if (app.stageNumber == 0) app.stageNumber = 60;
+  // Wrapping modulo the stage count, with 0 standing for the last stage.
+  if (RepeatTrigger(keys, KEY_LEFT, kTitleRepeat)) app.stageNumber = (app.stageNumber + kStageCount - 1) % kStageCount;
+  if (RepeatTrigger(keys, KEY_RIGHT, kTitleRepeat)) app.stageNumber = (app.stageNumber + 1) % kStageCount;
+  if (RepeatTrigger(keys, KEY_UP, kTitleRepeat)) {
+    app.stageNumber = (app.stageNumber + kStageCount - kTitleJump) % kStageCount;
+  }
+  if (RepeatTrigger(keys, KEY_DOWN, kTitleRepeat)) app.stageNumber = (app.stageNumber + kTitleJump) % kStageCount;
+  if (app.stageNumber == 0) app.stageNumber = kStageCount;
 
   if (RepeatTrigger(keys, KEY_ENTER, kTitleRepeat)) TakeEnter(game);
 
-  DrawImageStretched(0, 0, 640, 480, game.assets.titleImage, 1);
+  DrawImageStretched(0, 0, kScreenWidth, kScreenHeight, game.assets.titleImage, 1);
   DrawImageStretched(135, 100, 511, 266, game.assets.titleLogoImage, 1);
   DrawTextAt(500, 270, "ver 1.02", MakeColor(0, 0, 0), 0);
   DrawTextFormat(20, 300, MakeColor(255, 255, 255), "ステージ %d", app.stageNumber);

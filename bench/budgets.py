@@ -388,7 +388,7 @@ def summary(results):
     if "play_frame" in results:
         results["play_frame"]["stage_label"] = results["play_frame"]["benchmark"].split("/repeats")[0]
         if results["play_frame"].get("logic_only_median_us") is None:
-            results["play_frame"]["logic_only_median_us"] = 0.0
+            results["play_frame"]["logic_only_median_us"] = float("nan")  # shown as not measured, never as 0
     rows = []
     for budget in table:
         try:
@@ -396,7 +396,11 @@ def summary(results):
             measured = fill(budget["shown"], results)
             label = fill(budget["budget"], results)
         except KeyError:
-            continue  # not measured in this run
+            if budget.get("optional"):
+                continue  # asked for only on request
+            # A probe that failed must not pass by leaving no row.
+            rows.append((re.sub(r"\{[^}]*\}", "?", budget["budget"]), budget["target"], "not measured", "(MISS)" if budget.get("diagnostic") else "MISS"))
+            continue
         ok = abs(value) <= budget["max_abs"] if "max_abs" in budget else value <= budget["max"]
         verdict = "pass" if ok else "MISS"
         rows.append((label, budget["target"], measured, "(%s)" % verdict if budget.get("diagnostic") else verdict))

@@ -118,25 +118,6 @@ TEST(FolderProbe, TheLogStaysOnlyInAFolderThePlayerOwnsAndCanWrite) {
   EXPECT_FALSE(OwnedAndWritable(other));
 }
 
-TEST(FolderProbe, MakeFoldersMakesMissingFoldersPrivateAndLeavesOthersAlone) {
-  TempFolder tmp;
-  fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-  const fs::path deep = tmp.path / "state" / "sorakake";
-  ASSERT_TRUE(MakeFolders(deep));
-  for (const fs::path& made : {tmp.path / "state", deep}) {
-    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
-  }
-  EXPECT_EQ(fs::status(tmp.path).permissions() & fs::perms::others_read, fs::perms::others_read);
-  EXPECT_TRUE(MakeFolders(deep)) << "a second start finds it made";
-
-  std::ofstream(tmp.path / "file") << "x";
-  EXPECT_FALSE(MakeFolders(tmp.path / "file"));
-  EXPECT_FALSE(MakeFolders(tmp.path / "file" / "sorakake"));
-  EXPECT_FALSE(MakeFolders("relative/state"));
-  EXPECT_FALSE(MakeFolders(std::string(kNoLogFolder)));
-}
-
 TEST(FolderProbe, ExecutableFolderIsThisTestsFolder) {
   EXPECT_EQ(fs::path(ExecutableFolder()), fs::canonical("/proc/self/exe").parent_path());
 }

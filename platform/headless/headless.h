@@ -34,8 +34,6 @@ void HeadlessServeFile(const std::string& path, std::string bytes);
 const std::string* HeadlessImagePath(int handle);
 // The keys of each presented frame; once they run out the window closes.
 void HeadlessSetScript(std::vector<HeadlessKeyRun> script);
-// Called after every PresentFrame with the count of presented frames.
-void HeadlessSetPresentHook(std::function<void(int64_t frame)> hook);
 // What gets recorded; turning both off makes frames cheap for searches.
 void HeadlessSetRecording(bool audio, bool draws);
 int64_t HeadlessPresentedFrames();

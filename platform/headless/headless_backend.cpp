@@ -30,7 +30,6 @@ struct Headless {
   std::vector<HeadlessKeyRun> script;
   size_t runIndex = 0;     // the run that holds frame runStart
   int64_t runStart = 0;
-  std::function<void(int64_t)> presentHook;
   int64_t presented = 0;
   bool recordAudio = true;
   bool recordDraws = true;
@@ -94,7 +93,6 @@ void HeadlessSetScript(std::vector<HeadlessKeyRun> script) {
   g.runIndex = 0;
   g.runStart = 0;
 }
-void HeadlessSetPresentHook(std::function<void(int64_t)> hook) { g.presentHook = std::move(hook); }
 void HeadlessSetRecording(bool audio, bool draws) {
   g.recordAudio = audio;
   g.recordDraws = draws;
@@ -232,6 +230,5 @@ int DrawTextAt(int x, int y, const char* text, uint32_t colour, uint32_t) {
 
 int PresentFrame() {
   g.presented += 1;
-  if (g.presentHook) g.presentHook(g.presented);
   return 0;
 }

@@ -230,8 +230,9 @@ bool ParseKeyScript(const std::string& text, std::vector<HeadlessKeyRun>& script
     while (words >> name) {
       const int code = KeyCodeOfName(name);
       if (code < 0) {
-        error = "line " + std::to_string(lineNumber) + ": unknown key " + Quote(name) +
-                " (keys: Left Right Up Down Enter R U I O P G K)";
+        error = "line " + std::to_string(lineNumber) + ": unknown key " + Quote(name) + " (keys:";
+        for (const KeyName& k : kKeyNames) error.append(" ").append(k.name);
+        error += ")";
         return false;
       }
       run.keys.push_back(code);
