@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "gameplay/gameplay.h"
+#include "platform/platform.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
 #include "state/rules.h"
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string g_workFolder;
-std::string g_previousFolder;
 
 // Used before a work folder exists, so stage files are read by absolute path.
 bool ReadStageFile(const fs::path& path, Stage& stage) {
@@ -73,26 +73,18 @@ ShippedStage MostApplesStage(const std::vector<ShippedStage>& stages) {
 }
 
 std::string EnterWorkFolder() {
+  SetDataRoot(fs::absolute(DataFolder()).c_str());
   std::string pattern = (fs::temp_directory_path() / "sorakake-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return "";
   g_workFolder = pattern;
-  const fs::path data = fs::absolute(DataFolder());
-  for (const auto& entry : fs::directory_iterator(data)) {
-    if (entry.is_directory())
-      fs::create_directory_symlink(entry.path(), fs::path(g_workFolder) / entry.path().filename());
-  }
-  g_previousFolder = fs::current_path().string();
-  fs::current_path(g_workFolder);
-  // The single-instance lock goes here too, so a game someone is playing does not stop the benchmark.
-  setenv("XDG_RUNTIME_DIR", g_workFolder.c_str(), 1);
+  SetLogFolder(g_workFolder.c_str());
   return g_workFolder;
 }
 
 void LeaveWorkFolder() {
   if (g_workFolder.empty()) return;
-  fs::current_path(g_previousFolder);
   std::error_code ignored;
-  fs::remove_all(g_workFolder, ignored);  // removes the links, not what they point to
+  fs::remove_all(g_workFolder, ignored);
   g_workFolder.clear();
 }
 
@@ -115,12 +107,10 @@ int VisibleTiles(const Game& game) {
   return count;
 }
 
-void StartShippedStage(Game& game, int stageNumber) { StartStageAsChosen(game, stageNumber); }
-
 int ShowBusiestView(Game& game, const std::vector<ShippedStage>& stages) {
   int bestStage = 0, bestX = 0, bestY = 0, bestTiles = -1;
   for (const ShippedStage& s : stages) {
-    StartShippedStage(game, s.number);
+    StartStageAsChosen(game, s.number);
     const int maxX = std::max(0, game.stage.header.width * kTileSize - kScreenWidth);
     const int maxY = std::max(0, game.stage.header.height * kTileSize - kScreenHeight);
     for (int y = 0; y <= maxY; y += kTileSize) {
@@ -137,7 +127,7 @@ int ShowBusiestView(Game& game, const std::vector<ShippedStage>& stages) {
     }
   }
   if (bestStage == 0) return 0;
-  StartShippedStage(game, bestStage);
+  StartStageAsChosen(game, bestStage);
   game.play.cameraX = bestX;
   game.play.cameraY = bestY;
   game.play.x = bestX + 320;

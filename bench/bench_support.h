@@ -22,9 +22,9 @@ std::vector<ShippedStage> ShippedStages();
 ShippedStage BusiestStage(const std::vector<ShippedStage>& stages);
 ShippedStage MostApplesStage(const std::vector<ShippedStage>& stages);
 
-// A fresh temporary folder whose pictures, sounds and stages link to the data
-// folder, made the working folder: Log.txt and the lock stay out of the tree.
-// Returns the folder; it is removed by LeaveWorkFolder.
+// Reads the game's files from the data folder and writes Log.txt into a fresh
+// temporary folder, so nothing lands in the tree. Returns that folder; it is
+// removed by LeaveWorkFolder.
 std::string EnterWorkFolder();
 void LeaveWorkFolder();
 
@@ -32,8 +32,6 @@ void LeaveWorkFolder();
 // 24 frames, a short step back every 300.
 void SetPlayerKeys(KeyCounters& keys, int frame);
 
-// Starts a stage as the title's Enter does.
-void StartShippedStage(Game& game, int stageNumber);
 // Puts the camera, among every shipped stage and every tile-aligned position,
 // where the most tiles are drawn, with the player in the middle of the view.
 // Returns that number of tiles (0 and no change of stage when none is shipped).

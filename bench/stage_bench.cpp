@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "bench/bench_support.h"
+#include "platform/platform.h"
 #include "gameplay/gameplay.h"
 #include "platform/headless/headless.h"
 #include "presentation/presentation.h"
@@ -47,14 +48,13 @@ void BM_LoadStageFile(benchmark::State& state) {
   auto dir = std::filesystem::temp_directory_path() / "sorakake-bench";
   std::filesystem::create_directories(dir / "stage");
   std::ofstream(dir / "stage" / "stage1.txt") << FullStage();
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  SetDataRoot(dir.c_str());
   auto stage = std::make_unique<Stage>();
   for (auto _ : state) {
     LoadStage(*stage, 1);
     benchmark::DoNotOptimize(stage->grid.cells[0]);
   }
-  std::filesystem::current_path(cwd);
+  SetDataRoot(std::filesystem::absolute(DataFolder()).c_str());  // the shipped data again, for the ones after
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadStageFile)->Unit(benchmark::kMicrosecond);
@@ -115,7 +115,7 @@ void PlayShippedStage(benchmark::State& state, int stageNumber, bool draw) {
   HeadlessSetRecording(false, false);
   LoadAssets(game->assets);
   SetStartValues(*game);
-  StartShippedStage(*game, stageNumber);
+  StartStageAsChosen(*game, stageNumber);
   int frame = 0;
   for (auto _ : state) {
     SetPlayerKeys(game->keys, frame++);
@@ -123,7 +123,7 @@ void PlayShippedStage(benchmark::State& state, int stageNumber, bool draw) {
     const bool inPlay = draw ? RunPlayFrame(*game) : UpdatePlayFrame(*game);
     if (!inPlay || !IsRunning(game->play)) {
       state.PauseTiming();
-      StartShippedStage(*game, stageNumber);
+      StartStageAsChosen(*game, stageNumber);
       state.ResumeTiming();
     }
   }

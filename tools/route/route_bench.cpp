@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "gameplay/gameplay.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "stagemodel/tiles.h"
 #include "tools/route/route_search.h"
 
@@ -50,19 +51,18 @@ std::string BusyStage(int width, int height) {
   return text;
 }
 
-// A data folder holding the stage as stage 1, entered for as long as it lives.
+// A data folder holding the stage as stage 1, the data root for as long as it lives.
 struct BenchFolder {
   std::string path;
-  fs::path home = fs::current_path();
   explicit BenchFolder(const std::string& stage) {
     char pattern[] = "/tmp/sorakake-route-bench-XXXXXX";
     path = mkdtemp(pattern);
     fs::create_directories(path + "/stage");
     std::ofstream(path + "/stage/stage1.txt") << stage;
-    fs::current_path(path);
+    SetDataRoot(path.c_str());
   }
   ~BenchFolder() {
-    fs::current_path(home);
+    SetDataRoot(".");
     fs::remove_all(path);
   }
 };
@@ -93,6 +93,7 @@ BENCHMARK(BM_SnapshotAndFrame)->Args({40, 15})->Args({300, 100});
 void BM_Search(benchmark::State& state) {
   BenchFolder folder(BusyStage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
   RouteSearchOptions options;
+  options.dataRoot = folder.path;
   options.maxStates = 200000;
   options.seconds = 600;
   options.passes = {{static_cast<int>(state.range(2))}};
