@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/common/backend_rules.h"
@@ -180,7 +181,8 @@ SDL_Texture* RenderText(const char* text, uint32_t colour, int& w, int& h) {
   return texture;
 }
 
-const CachedText* TextTexture(const char* text, uint32_t colour) {
+// Looked up without a copy: the volume texts are drawn every frame they show.
+const CachedText* TextTexture(std::string_view text, uint32_t colour) {
   ++g.textClock;
   for (CachedText& entry : g.texts) {
     if (entry.colour == colour && entry.text == text) {
@@ -188,8 +190,9 @@ const CachedText* TextTexture(const char* text, uint32_t colour) {
       return &entry;
     }
   }
+  const std::string owned(text);
   int w = 0, h = 0;
-  SDL_Texture* texture = RenderText(text, colour, w, h);
+  SDL_Texture* texture = RenderText(owned.c_str(), colour, w, h);
   if (!texture) return nullptr;
   CachedText* slot = nullptr;
   if (g.texts.size() < kTextCacheSize) {
@@ -201,7 +204,7 @@ const CachedText* TextTexture(const char* text, uint32_t colour) {
     }
     SDL_DestroyTexture(slot->texture);
   }
-  *slot = CachedText{text, colour, texture, w, h, g.textClock};
+  *slot = CachedText{owned, colour, texture, w, h, g.textClock};
   return slot;
 }
 
@@ -424,8 +427,7 @@ int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t /*e
   if (!g.font || !utf8Text) return -1;
   if (utf8Text[0] == '\0') return 0;
   if (x >= kScreenW || y >= kScreenH) return 0;
-  std::string text(utf8Text, strnlen(utf8Text, kMaxTextBytes));
-  const CachedText* entry = TextTexture(text.c_str(), colour & 0x00FFFFFFu);
+  const CachedText* entry = TextTexture(std::string_view(utf8Text, strnlen(utf8Text, kMaxTextBytes)), colour & 0x00FFFFFFu);
   if (!entry) return -1;
   if (static_cast<int64_t>(x) + entry->w <= 0 || static_cast<int64_t>(y) + entry->h <= 0) return 0;
   const SDL_Rect dst{x, y, entry->w, entry->h};
