@@ -180,6 +180,36 @@ TEST(RouteMargin, FindsTheFrameExactPress) {
   EXPECT_NE(none.error.find("does not clear"), std::string::npos) << none.error;
 }
 
+// The same pit: a jump pressed on the last frame that works is moved
+// towards the middle of its window.
+TEST(RouteMargin, HumanizeMovesAFrameExactJumpIntoItsWindow) {
+  Fixture f;
+  f.Stage({
+      "......................",
+      "......................",
+      "......................",
+      "......................",
+      ".S..................G.",
+      "#########...##########",
+  });
+  auto route = [&](int jumpAt) {
+    return f.Route(std::to_string(jumpAt) + " Right\n6 Right Up\n" + std::to_string(160 - jumpAt) + " Right\n10\n");
+  };
+  int last = 0;
+  for (int at = 20; at <= 80; ++at) {
+    if (ReplayRoute(f.Target(), route(at)).clears) last = at;
+  }
+  ASSERT_NE(last, 0);
+  ASSERT_FALSE(CheckMargin(f.Target(), route(last)).failures.empty());
+  HumanizeResult result = HumanizeRoute(f.Target(), route(last), 60, nullptr);
+  EXPECT_TRUE(result.report.error.empty()) << result.report.error;
+  EXPECT_TRUE(result.report.failures.empty());
+  EXPECT_GE(result.changes, 1);
+  EXPECT_TRUE(CheckMargin(f.Target(), result.frames).failures.empty()) << RouteFramesScript(result.frames);
+  // The title frames stay as they were.
+  EXPECT_EQ(RouteFramesScript(result.frames).rfind(SelectStageScript(1), 0), 0u);
+}
+
 TEST(FrozenColours, OnBlocksBecomeFloorAndOffBlocksAir) {
   EXPECT_EQ(FrozenColourStage("5,2,600\n201,202,203,204,76,\n1,128,65,255,33,\n"),
             "5,2,600\n255,1,255,1,76,\n1,128,65,255,33,\n");

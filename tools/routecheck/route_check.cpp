@@ -247,7 +247,7 @@ std::vector<FrameKeys> MovePress(const std::vector<FrameKeys>& frames, const Pre
   return moved;
 }
 
-MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>& frames) {
+MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>& frames, int64_t stopAfter) {
   MarginReport report;
   std::string bytes;
   if (!ReadStageBytes(target, bytes, report.error)) return report;
@@ -274,6 +274,7 @@ MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>
   }
 
   for (const Press& press : RoutePresses(frames, run.firstPlay)) {
+    if (stopAfter >= 0 && static_cast<int64_t>(report.failures.size()) > stopAfter) break;
     for (int shift : {-1, 1}) {
       if (press.first + shift < run.firstPlay) continue;
       const std::vector<FrameKeys> moved = MovePress(frames, press, shift);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,7 +106,21 @@ struct MarginReport {
 // (a press on the first play frame only later) and replays each: all must
 // clear. Each replay starts from a copy of the game taken before the press
 // and stops as soon as the game is again exactly where the route itself was.
-MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>& frames);
+// With `stopAfter` >= 0 it gives up once more presses than that have failed.
+MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>& frames, int64_t stopAfter = -1);
+
+// Reworks a clearing route towards one that CheckMargin passes: press by
+// press from the first that fails, it tries moving, lengthening and
+// shortening the presses around it and waiting before them, and keeps each
+// change that leaves fewer failing presses (or the first of them later).
+struct HumanizeResult {
+  std::vector<FrameKeys> frames;  // the best route found
+  MarginReport report;            // its margin
+  int64_t changes = 0;            // changes kept
+  int64_t tries = 0;              // routes tried
+};
+HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameKeys>& frames, double seconds,
+                             std::FILE* progress);
 
 // "Up at play frames 120-125" for messages, counted from 1.
 std::string DescribePress(const Press& press, int64_t firstPlay);

@@ -11,11 +11,14 @@ namespace {
 
 const char* const kUsage =
     "usage: sorakake-routecheck N SCRIPT [--data DIR] [--map SOURCE] [--no-margin]\n"
+    "       sorakake-routecheck N SCRIPT --humanize [--seconds S] [--data DIR]\n"
     "  N        the stage, 1 to 60\n"
     "  SCRIPT   a route script (stages/routes/stageN.keys)\n"
     "  DIR      the data folder (default: the current folder)\n"
     "  SOURCE   the stage's source, whose idea cells the route must pass (stages/stageN.map)\n"
-    "  --no-margin  skips moving each press a frame (the slow part)\n";
+    "  --no-margin  skips moving each press a frame (the slow part)\n"
+    "  --humanize   reworks the route until every press may move a frame, for S seconds at most\n"
+    "               (default 300), and prints it\n";
 
 struct Options {
   int stage = 0;
@@ -23,6 +26,8 @@ struct Options {
   std::string dataDir = ".";
   std::string map;
   bool margin = true;
+  bool humanize = false;
+  int64_t seconds = 300;
 };
 
 bool ParseStage(const char* text, int& out) {
@@ -30,6 +35,14 @@ bool ParseStage(const char* text, int& out) {
   long v = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || std::strlen(text) > 3 || v < 1 || v > 60) return false;
   out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseSeconds(const char* text, int64_t& out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || std::strlen(text) > 6 || v < 1 || v > 86400) return false;
+  out = v;
   return true;
 }
 
@@ -48,6 +61,10 @@ bool ParseArgs(int argc, char** argv, Options& o, std::FILE* err) {
       (a == "--data" ? o.dataDir : o.map) = argv[++i];
     } else if (a == "--no-margin") {
       o.margin = false;
+    } else if (a == "--humanize") {
+      o.humanize = true;
+    } else if (a == "--seconds" && hasValue && ParseSeconds(argv[i + 1], o.seconds)) {
+      ++i;
     } else if (!haveStage && ParseStage(argv[i], o.stage)) {
       haveStage = true;
     } else if (haveStage && !haveScript && !a.empty() && a[0] != '-') {
@@ -101,6 +118,23 @@ int RunRouteCheck(int argc, char** argv, std::FILE* out, std::FILE* err) {
     }
   }
   RouteTarget target{o.stage, o.dataDir, ""};
+  if (o.humanize) {
+    HumanizeResult result = HumanizeRoute(target, frames, static_cast<double>(o.seconds), err);
+    if (!result.report.error.empty()) {
+      std::fprintf(err, "sorakake-routecheck: %s\n", result.report.error.c_str());
+      return 1;
+    }
+    const std::string script = RouteFramesScript(result.frames);
+    std::fwrite(script.data(), 1, script.size(), out);
+    std::fflush(out);
+    std::fprintf(err, "sorakake-routecheck: %lld changes kept of %lld routes tried; %zu presses still fail\n",
+                 static_cast<long long>(result.changes), static_cast<long long>(result.tries),
+                 result.report.failures.size());
+    for (const PressFailure& f : result.report.failures) {
+      std::fprintf(err, "fails: %s\n", DescribeFailure(f, result.report.run.firstPlay).c_str());
+    }
+    return result.report.failures.empty() ? 0 : 1;
+  }
   RouteRun run = ReplayRoute(target, frames, source.ideas);
   if (!run.error.empty()) {
     std::fprintf(err, "sorakake-routecheck: %s\n", run.error.c_str());
