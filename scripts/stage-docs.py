@@ -4,9 +4,8 @@ notes on the scripted traps) and the stage gallery docs/stages/stageN.png
 from the stage sources, their compiled files and their route scripts.
 
 usage: scripts/stage-docs.py BUILD_DIR
-BUILD_DIR holds sorakake-headless and tools/sorakake-stageview.
+BUILD_DIR holds tools/sorakake-routecheck and tools/sorakake-stageview.
 """
-import json
 import os
 import re
 import subprocess
@@ -17,7 +16,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 def header(path):
     """name, idea, mechanics and time line of a stage source."""
-    info = {"name": "", "idea": "", "mechanics": "", "time": "", "triggers": []}
+    info = {"name": "", "idea": "", "builds_on": "", "mechanics": "", "time": "", "triggers": []}
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -29,6 +28,9 @@ def header(path):
             m = re.match(r"#\s*idea:\s*(.*)", line)
             if m:
                 info["idea"] = m.group(1)
+            m = re.match(r"#\s*builds on:\s*(.*)", line)
+            if m:
+                info["builds_on"] = m.group(1)
             m = re.match(r"#\s*trigger:\s*(.*)", line)
             if m:
                 info["triggers"].append(m.group(1))
@@ -38,49 +40,37 @@ def header(path):
     return info
 
 
-def route_run(headless, number):
-    """Play frames until the clear (None if the route does not clear), and the
-    play frame in which the route takes each checkpoint, by (row, col)."""
+def route_run(routecheck, number):
+    """The play frame of the clear (None if the route does not clear), every
+    checkpoint of the stage by (row, col) as the stage source has it, and the
+    play frame in which the route first takes each: the route checker's replay, which the tests
+    of the committed routes use too."""
     keys = os.path.join(ROOT, "stages", "routes", "stage%d.keys" % number)
-    taken = {}
+    cells, taken = [], {}
     if not os.path.exists(keys):
-        return None, taken
-    out = subprocess.run([headless, "--script", keys, "--data", os.path.join(ROOT, "data")],
+        return None, cells, taken
+    out = subprocess.run([routecheck, str(number), keys, "--data", os.path.join(ROOT, "data"), "--no-margin"],
                          capture_output=True, text=True).stdout
-    play = 0
+    frames = None
     for line in out.splitlines():
-        if not line.startswith('{"frame"'):
-            continue
-        frame = json.loads(line)
-        if frame["scene"] == 5 and frame["stage"] == number:
-            play += 1
-            taken.setdefault((frame["checkpointRow"], frame["checkpointCol"]), play)
-            if frame["cleared"] == 1 and frame["lives"] >= 1:
-                return play, taken
-    return None, taken
+        m = re.match(r"clears: play frame (\d+)$", line)
+        if m:
+            frames = int(m.group(1))
+        m = re.match(r"checkpoint (\d+),(\d+): (?:play frame (\d+)|never)$", line)
+        if m:
+            cells.append((int(m.group(1)), int(m.group(2))))
+            if m.group(3):
+                taken[cells[-1]] = int(m.group(3))
+    return frames, cells, taken
 
 
-def checkpoint_cells(compiled):
-    """(row, col) of every checkpoint tile of a compiled stage, in reading order."""
-    with open(compiled) as f:
-        f.readline()
-        cells = []
-        for row, line in enumerate(f):
-            for col, code in enumerate(v for v in line.strip().split(",") if v):
-                if int(code) == 40:
-                    cells.append((row, col))
-    return cells
-
-
-def checkpoints_text(cells, taken, frames, height):
+def checkpoints_text(cells, taken, frames):
     """How many checkpoints, and where: the column, and how far into the route it is taken."""
     if not cells:
         return "none"
 
     def when(cell):
-        # A checkpoint taken upside down is saved at its mirrored row.
-        row, col = cell
-        return taken.get((row, col), taken.get((height - 1 - row, col)))
+        return taken.get(cell)
 
     places = []
     for row, col in sorted(cells, key=lambda c: when(c) or 1 << 30):
@@ -96,7 +86,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     build = sys.argv[1]
-    headless = os.path.join(build, "sorakake-headless")
+    routecheck = os.path.join(build, "tools", "sorakake-routecheck")
     stageview = os.path.join(build, "tools", "sorakake-stageview")
     gallery = os.path.join(ROOT, "docs", "stages")
     os.makedirs(gallery, exist_ok=True)
@@ -106,25 +96,25 @@ def main():
         "Every stage is proven clearable: its route script in `stages/routes/` is replayed",
         "to a clear by the tests. Route length is in play frames (60 a second).",
         "",
-        "| # | Name | Idea | Mechanics | Size | Time limit | Route | Checkpoints |",
-        "|---|---|---|---|---|---|---|---|",
+        "| # | Name | Idea | Builds on | Mechanics | Size | Time limit | Route | Checkpoints |",
+        "|---|---|---|---|---|---|---|---|---|",
     ]
     traps = []
     for number in range(1, 61):
         source = os.path.join(ROOT, "stages", "stage%d.map" % number)
         compiled = os.path.join(ROOT, "data", "stage", "stage%d.txt" % number)
         if not os.path.exists(source) or not os.path.exists(compiled):
-            lines.append("| %d | (missing) | | | | | | |" % number)
+            lines.append("| %d | (missing) | | | | | | | |" % number)
             continue
         info = header(source)
         with open(compiled) as f:
             width, height, time_limit = (int(v) for v in f.readline().strip().split(","))
-        frames, taken = route_run(headless, number)
+        frames, cells, taken = route_run(routecheck, number)
         route = "%d (%.1f s, %d %% of the limit)" % (frames, frames / 60, round(100 * frames / time_limit)) \
             if frames else "no clear"
-        lines.append("| %d | [%s](stages/stage%d.png) | %s | %s | %d x %d | %d (%d s) | %s | %s |" % (
-            number, info["name"], number, info["idea"], info["mechanics"], width, height,
-            time_limit, time_limit // 60, route, checkpoints_text(checkpoint_cells(compiled), taken, frames, height)))
+        lines.append("| %d | [%s](stages/stage%d.png) | %s | %s | %s | %d x %d | %d (%d s) | %s | %s |" % (
+            number, info["name"], number, info["idea"], info["builds_on"], info["mechanics"], width, height,
+            time_limit, time_limit // 60, route, checkpoints_text(cells, taken, frames)))
         if info["triggers"]:
             traps.append((number, info["name"], info["triggers"]))
         if os.path.exists(stageview):

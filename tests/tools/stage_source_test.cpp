@@ -94,6 +94,18 @@ TEST(StageSourceHeader, ExtraCodesCommentsAndLineEndings) {
   ExpectSameStage(source, *stage);
 }
 
+// "idea:" lines name cells for the tools (routes must pass them); the game's
+// file is the same with or without them.
+TEST(StageSourceHeader, IdeaCellsAreReadInOrderAndLeftOutOfTheGameFile) {
+  const std::vector<std::string> rows = {"S...?", "##=##"};
+  StageSource with, without;
+  CompileAndLoad(Map("time: 9\nidea: 0,4 1,1-2   # the block, and the floor around the pit\n\nidea:1,0\n", rows), with);
+  CompileAndLoad(Map("time: 9\n", rows), without);
+  EXPECT_EQ(with.ideas, (std::vector<IdeaCell>{{0, 4}, {1, 1}, {1, 2}, {1, 0}}));
+  EXPECT_TRUE(without.ideas.empty());
+  EXPECT_EQ(StageFileText(with), StageFileText(without));
+}
+
 TEST(StageSourceHeader, SecondsAreSixtyFrames) {
   struct Case {
     const char* time;
@@ -177,6 +189,13 @@ std::vector<Refusal> Refusals() {
        "character 'G' defined twice: it already stands for 65 in the legend"},
       {"code defined twice", Map(t + "code X = 7\ncode X = 8\n", {"S"}), 3, 6, "already stands for 7 on line 2"},
       {"code of nothing", Map(t + "code\n", {"S"}), 2, 5, "bad code line"},
+      {"idea cell below the grid", Map(t + "idea: 0,0 2,1\n", {"S..", "..."}), 2, 11,
+       "idea cell 2,1 is outside the 3 x 2 grid"},
+      {"idea run past the right edge", Map(t + "idea: 1,1-3\n", {"S..", "..."}), 2, 7, "idea cell 1,3 is outside"},
+      {"idea cell without a column", Map(t + "idea: 1,1 4\n", {"S..", "..."}), 2, 11, "bad idea cell '4'"},
+      {"idea run backwards", Map(t + "idea: 1,2-1\n", {"S..", "..."}), 2, 7, "bad idea cell '1,2-1'"},
+      {"negative idea cell", Map(t + "idea: -1,2\n", {"S..", "..."}), 2, 7, "bad idea cell"},
+      {"idea line without cells", Map(t + "idea:   # none\n", {"S"}), 2, 6, "idea line names no cell"},
       {"invalid UTF-8", Map(t, {"S.\xC3", "..."}), 3, 3, "not valid UTF-8"},
       {"overlong UTF-8", Map(t, {"S\xC0\xAF"}), 3, 2, "not valid UTF-8"},
   };

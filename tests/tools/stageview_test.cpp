@@ -140,7 +140,7 @@ TEST_F(StageView, WindowAndScale) {
 
 TEST_F(StageView, MarkersShowWhatTheGameDoesNotDraw) {
   data.WriteFile("stage1.map",
-                 "time: 10s\n---\n"
+                 "time: 10s\nidea: 7,6\n---\n"
                  "........\n"
                  ".S.W?@K.\n"
                  "....d...\n"
@@ -164,6 +164,11 @@ TEST_F(StageView, MarkersShowWhatTheGameDoesNotDraw) {
   EXPECT_EQ(png.At(128, 64 + 32), 0xFF3030u);
   EXPECT_EQ(png.At(128, 64 + 160), 0xFF3030u);
   EXPECT_EQ(png.At(128 - 40, 64 + 100), kSky);
+  // The idea cell (row 7, column 6): an outline inside the floor tile.
+  EXPECT_EQ(png.At(192 + 5, 224 + 24), 0xFF2080u);
+  EXPECT_EQ(png.At(192 + 26, 224 + 24), 0xFF2080u);
+  EXPECT_EQ(png.At(192 + 10, 224 + 24), kFloor);
+  EXPECT_EQ(png.At(160 + 5, 224 + 16), kFloor);
 }
 
 TEST(TriggerWindows, AreMeasuredFromTheGameApples) {

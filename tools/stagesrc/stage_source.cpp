@@ -144,10 +144,17 @@ struct CodeChar {
   int line;  // 0 for the built-in legend
 };
 
+// An "idea:" cell or run of cells on one row, checked against the grid once it is read.
+struct IdeaRun {
+  int64_t row, col, lastCol;
+  int line, charCol;
+};
+
 struct Parser {
   StageSource& out;
   SourceError& error;
   std::vector<CodeChar> codes;
+  std::vector<IdeaRun> ideas;
   int nameLine = 0;
   int timeLine = 0;
   int timeCol = 0;
@@ -234,6 +241,55 @@ struct Parser {
     return true;
   }
 
+  // "idea: R,C R,C-C2 ...", the word "idea:" already matched at `rest`'s start.
+  bool ParseIdea(const Line& l, std::string_view rest) {
+    const size_t afterWord = Offset(l.text, rest) + 5;
+    rest = Trim(rest.substr(5));
+    if (rest.empty()) {
+      return Fail(l.number, ColumnOf(l.text, afterWord), "idea line names no cell: expected 'idea: ROW,COL ...'");
+    }
+    while (!rest.empty()) {
+      size_t end = 0;
+      while (end < rest.size() && !IsSpace(rest[end])) ++end;
+      std::string_view word = rest.substr(0, end);
+      const int col = ColumnOf(l.text, Offset(l.text, word));
+      const size_t comma = word.find(',');
+      const size_t dash = word.find('-');
+      IdeaRun run{0, 0, 0, l.number, col};
+      bool ok = comma != std::string_view::npos && ParseDigits(word.substr(0, comma), run.row);
+      if (ok && dash == std::string_view::npos) {
+        ok = ParseDigits(word.substr(comma + 1), run.col);
+        run.lastCol = run.col;
+      } else if (ok) {
+        ok = dash > comma && ParseDigits(word.substr(comma + 1, dash - comma - 1), run.col) &&
+             ParseDigits(word.substr(dash + 1), run.lastCol) && run.lastCol >= run.col;
+      }
+      if (!ok) {
+        return Fail(l.number, col, "bad idea cell '" + std::string(word) +
+                                       "': expected ROW,COL or ROW,COL-COL (0-based, the first column not past the last)");
+      }
+      ideas.push_back(run);
+      rest = Trim(rest.substr(end));
+    }
+    return true;
+  }
+
+  // Every idea cell inside the grid just read.
+  bool PlaceIdeas() {
+    for (const IdeaRun& run : ideas) {
+      if (run.row >= out.height || run.lastCol >= out.width) {
+        return Fail(run.line, run.charCol,
+                    "idea cell " + std::to_string(run.row) + "," + std::to_string(run.lastCol) + " is outside the " +
+                        std::to_string(out.width) + " x " + std::to_string(out.height) +
+                        " grid (rows and columns count from 0)");
+      }
+      for (int64_t c = run.col; c <= run.lastCol; ++c) {
+        out.ideas.push_back({static_cast<int32_t>(run.row), static_cast<int32_t>(c)});
+      }
+    }
+    return true;
+  }
+
   bool ParseHeaderLine(const Line& l) {
     std::string_view s = l.text.substr(0, l.text.find('#'));
     s = Trim(s);
@@ -247,9 +303,10 @@ struct Parser {
       return true;
     }
     if (s.substr(0, 5) == "time:") return ParseTime(l, Trim(s.substr(5)));
+    if (s.substr(0, 5) == "idea:") return ParseIdea(l, s);
     if (s.substr(0, 4) == "code" && (s.size() == 4 || IsSpace(s[4]))) return ParseCode(l, s);
     return Fail(l.number, ColumnOf(l.text, Offset(l.text, s)),
-                "unknown header line: expected 'name:', 'time:', 'code C = NUMBER' or '---'");
+                "unknown header line: expected 'name:', 'time:', 'idea:', 'code C = NUMBER' or '---'");
   }
 
   bool ParseGrid(const std::vector<Line>& rows, int separatorLine) {
@@ -309,7 +366,7 @@ struct Parser {
     }
     out.width = static_cast<int32_t>(width);
     out.height = static_cast<int32_t>(rows.size());
-    return true;
+    return PlaceIdeas();
   }
 };
 
@@ -329,7 +386,7 @@ bool ParseStageSource(std::string_view text, StageSource& out, SourceError& erro
     start = end + 1;
   }
 
-  Parser p{out, error, {}};
+  Parser p{out, error, {}, {}};
   for (const LegendEntry& e : kLegend) p.codes.push_back({static_cast<char32_t>(e.ch), e.code, 0});
   size_t i = 0;
   for (; i < lines.size(); ++i) {

@@ -17,12 +17,21 @@ struct LegendEntry {
 };
 extern const LegendEntry kLegend[29];
 
+// A cell named by an "idea:" header line: one of the cells the stage's idea is
+// made of, which every route through the stage must pass.
+struct IdeaCell {
+  int32_t row;
+  int32_t col;
+  bool operator==(const IdeaCell&) const = default;
+};
+
 struct StageSource {
   std::string name;
   int32_t timeLimit = 0;  // frames
   int32_t width = 0;
   int32_t height = 0;
   std::vector<int32_t> cells;  // row-major, width * height
+  std::vector<IdeaCell> ideas;  // in the order the header names them; the game's file does not keep them
   int32_t CellAt(int row, int col) const { return cells[static_cast<size_t>(row) * width + col]; }
 };
 

@@ -190,6 +190,7 @@ void Letter(Canvas& canvas, char letter, int64_t x, int64_t y, uint32_t rgb) {
       {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
       {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
       {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'>', {0x10, 0x08, 0x04, 0x02, 0x04, 0x08, 0x10}},
+      {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
   };
   for (const Glyph& g : kGlyphs) {
     if (g.letter != letter) continue;
@@ -206,7 +207,15 @@ void Letter(Canvas& canvas, char letter, int64_t x, int64_t y, uint32_t rgb) {
   }
 }
 
-void DrawMarkers(Canvas& canvas, const Stage& stage) {
+constexpr uint32_t kIdeaColour = 0xFF2080;
+
+void DrawMarkers(Canvas& canvas, const Stage& stage, const std::vector<IdeaCell>& ideas) {
+  // Inside the cell, so the tile's own marker still shows around it.
+  for (const IdeaCell& cell : ideas) {
+    int64_t x = int64_t{cell.col} * kTileSize, y = int64_t{cell.row} * kTileSize;
+    canvas.Outline(x + 4, y + 4, x + kTileSize - 4, y + kTileSize - 4, kIdeaColour, 3);
+    Letter(canvas, 'I', x + 16, y + 2, kIdeaColour);
+  }
   const int32_t width = std::max(stage.header.width, 0), height = std::max(stage.header.height, 0);
   for (int32_t row = 0; row < height; ++row) {
     for (int32_t col = 0; col < width; ++col) {
@@ -275,8 +284,8 @@ SDL_Surface* ScaleDown(SDL_Surface* src, int n) {
   return dst;
 }
 
-// Reads a stage file, or compiles a stage source.
-bool ReadStage(const std::string& path, std::string& bytes, std::FILE* err) {
+// Reads a stage file, or compiles a stage source (whose idea cells come with it).
+bool ReadStage(const std::string& path, std::string& bytes, std::vector<IdeaCell>& ideas, std::FILE* err) {
   std::string text;
   if (!ReadWholeFile(path, text)) {
     std::fprintf(err, "sorakake-stageview: cannot read %s\n", path.c_str());
@@ -293,6 +302,7 @@ bool ReadStage(const std::string& path, std::string& bytes, std::FILE* err) {
     return false;
   }
   bytes = StageFileText(source);
+  ideas = source.ideas;
   return true;
 }
 
@@ -306,7 +316,8 @@ struct DrawKey {
 
 int Render(const Options& o, std::FILE* err) {
   std::string bytes;
-  if (!ReadStage(o.stagePath, bytes, err)) return 1;
+  std::vector<IdeaCell> ideas;
+  if (!ReadStage(o.stagePath, bytes, ideas, err)) return 1;
 
   std::error_code ec;
   if (!fs::is_directory(o.dataDir, ec)) {
@@ -373,7 +384,7 @@ int Render(const Options& o, std::FILE* err) {
   }
   ShutDown(*game);
   HeadlessReset();
-  if (o.markers) DrawMarkers(canvas, stage);
+  if (o.markers) DrawMarkers(canvas, stage, ideas);
 
   SDL_Surface* out = canvas.surface;
   SDL_Surface* scaled = nullptr;

@@ -1,0 +1,169 @@
+// Reworking a frame-exact route into one with a person's margin: a greedy
+// search over small edits around the first press that fails.
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <limits>
+
+#include "tools/routecheck/route_check.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+// Presses starting this many frames before the failing one may be edited too
+// (at most kNearPresses of them, nearest first).
+constexpr int64_t kNearFrames = 120;
+constexpr int kNearPresses = 6;
+
+// More presses in a row from the first that keep their margin; then fewer
+// failing presses in all; then a shorter route. Counting presses rather than
+// frames keeps a wait before a failing press from passing for progress.
+struct Score {
+  bool clears = false;
+  int64_t sound = -1;  // presses before the first that fails
+  int64_t failures = kNever;
+  int64_t length = kNever;
+  bool BetterThan(const Score& o) const {
+    if (clears != o.clears) return clears;
+    if (sound != o.sound) return sound > o.sound;
+    if (failures != o.failures) return failures < o.failures;
+    return length < o.length;
+  }
+};
+
+// With `quick`, only up to the first failing press (enough to tell a worse
+// route); its failure count is then a floor.
+Score Evaluate(const RouteTarget& target, const std::vector<FrameKeys>& frames, bool quick, MarginReport& report) {
+  report = CheckMargin(target, frames, quick ? 0 : -1);
+  Score s;
+  if (!report.error.empty()) return s;
+  s.clears = true;
+  const std::vector<Press> presses = RoutePresses(frames, report.run.firstPlay);
+  s.sound = static_cast<int64_t>(presses.size());
+  for (const PressFailure& f : report.failures) {
+    for (size_t i = 0; i < presses.size(); ++i) {
+      if (presses[i].key == f.press.key && presses[i].first == f.press.first) s.sound = std::min(s.sound, static_cast<int64_t>(i));
+    }
+  }
+  s.failures = static_cast<int64_t>(report.failures.size());
+  s.length = static_cast<int64_t>(frames.size());
+  return s;
+}
+
+void SetKey(std::vector<FrameKeys>& frames, int64_t from, int64_t to, int key, bool held) {
+  const FrameKeys bit = static_cast<FrameKeys>(1u << key);
+  for (int64_t f = std::max<int64_t>(from, 0); f <= to && f < static_cast<int64_t>(frames.size()); ++f) {
+    frames[static_cast<size_t>(f)] = held ? frames[static_cast<size_t>(f)] | bit
+                                          : frames[static_cast<size_t>(f)] & static_cast<FrameKeys>(~bit);
+  }
+}
+
+// The edits tried around a failing press, small ones first.
+void ForEachEdit(const std::vector<FrameKeys>& frames, int64_t firstPlay, const Press& failing,
+                 const std::function<bool(std::vector<FrameKeys>)>& tryRoute) {
+  std::vector<Press> near;
+  for (const Press& p : RoutePresses(frames, firstPlay)) {
+    if (p.first <= failing.last && p.first >= failing.first - kNearFrames) near.push_back(p);
+  }
+  // The failing press first, then those before it, nearest first.
+  std::stable_sort(near.begin(), near.end(), [&](const Press& a, const Press& b) {
+    const bool aIs = a.key == failing.key && a.first == failing.first, bIs = b.key == failing.key && b.first == failing.first;
+    if (aIs != bIs) return aIs;
+    return a.first > b.first;
+  });
+  if (near.size() > static_cast<size_t>(kNearPresses)) near.resize(kNearPresses);
+  for (const Press& q : near) {
+    for (int step : {1, 2, 3, 4, 6, 8, 10, 12}) {
+      for (int sign : {-1, 1}) {
+        if (q.first + sign * step < firstPlay) continue;
+        if (tryRoute(MovePress(frames, q, sign * step))) return;
+      }
+    }
+    for (int step = 1; step <= 4; ++step) {
+      std::vector<FrameKeys> edited = frames;
+      SetKey(edited, q.first - step, q.first - 1, q.key, true);  // pressed sooner
+      if (q.first - step >= firstPlay && tryRoute(edited)) return;
+      edited = frames;
+      SetKey(edited, q.last + 1, q.last + step, q.key, true);  // let go later
+      if (tryRoute(edited)) return;
+      if (q.last - q.first >= step) {
+        edited = frames;
+        SetKey(edited, q.first, q.first + step - 1, q.key, false);  // pressed later
+        if (tryRoute(edited)) return;
+        edited = frames;
+        SetKey(edited, q.last - step + 1, q.last, q.key, false);  // let go sooner
+        if (tryRoute(edited)) return;
+      }
+    }
+  }
+  for (const Press& q : near) {
+    const size_t at = static_cast<size_t>(q.first);
+    for (int wait : {2, 4, 8, 16, 32}) {
+      // Standing still, or going on with what was held, before the press.
+      std::vector<FrameKeys> edited = frames;
+      edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(wait), FrameKeys{0});
+      if (tryRoute(edited)) return;
+      if (q.first > firstPlay && frames[at - 1] != 0) {
+        edited = frames;
+        edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(wait), frames[at - 1]);
+        if (tryRoute(edited)) return;
+      }
+    }
+    for (int cut : {1, 2, 4, 8}) {
+      if (q.first - cut < firstPlay) continue;
+      std::vector<FrameKeys> edited = frames;
+      edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(at) - cut, edited.begin() + static_cast<std::ptrdiff_t>(at));
+      if (tryRoute(edited)) return;
+    }
+  }
+}
+
+}  // namespace
+
+HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameKeys>& frames, double seconds,
+                             std::FILE* progress) {
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  HumanizeResult result;
+  result.frames = frames;
+  Score best = Evaluate(target, frames, false, result.report);
+  ++result.tries;
+  if (!best.clears) return result;
+  while (best.failures > 0 && Clock::now() < until) {
+    const Press failing = std::min_element(result.report.failures.begin(), result.report.failures.end(),
+                                           [](const PressFailure& a, const PressFailure& b) {
+                                             return a.press.first < b.press.first;
+                                           })->press;
+    bool improved = false;
+    ForEachEdit(result.frames, result.report.run.firstPlay, failing, [&](std::vector<FrameKeys> edited) {
+      if (Clock::now() >= until) return true;
+      MarginReport report;
+      Score score = Evaluate(target, edited, true, report);
+      ++result.tries;
+      if (!score.clears || score.sound < best.sound) return false;
+      // As many sound presses: only fewer failures in all will do.
+      if (score.sound == best.sound) {
+        if (score.failures > best.failures) return false;
+        score = Evaluate(target, edited, false, report);
+        if (!score.BetterThan(best)) return false;
+      } else {
+        score = Evaluate(target, edited, false, report);
+      }
+      best = score;
+      result.frames = std::move(edited);
+      result.report = std::move(report);
+      ++result.changes;
+      improved = true;
+      return true;
+    });
+    if (!improved) break;
+    if (progress) {
+      std::fprintf(progress, "humanize: %lld presses fail, %lld sound before the first (%lld routes tried)\n",
+                   static_cast<long long>(best.failures), static_cast<long long>(best.sound),
+                   static_cast<long long>(result.tries));
+    }
+  }
+  return result;
+}
