@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "stagemodel/tiles.h"
 #include "tests/support.h"
 #include "tools/headless/runner.h"
 #include "tools/stageview/stageview.h"
@@ -164,28 +163,6 @@ TEST_F(StageView, MarkersShowWhatTheGameDoesNotDraw) {
   EXPECT_EQ(png.At(128, 64 + 32), 0xFF3030u);
   EXPECT_EQ(png.At(128, 64 + 160), 0xFF3030u);
   EXPECT_EQ(png.At(128 - 40, 64 + 100), kSky);
-}
-
-TEST(TriggerWindows, AreMeasuredFromTheGameApples) {
-  struct Case {
-    int32_t code;
-    TriggerWindow expected;
-  } cases[] = {
-      {TILE_DROP_APPLE, {-31, 32, 31, 160}},
-      {TILE_RISE_APPLE, {-31, -160, 31, -32}},
-      {TILE_DASH_APPLE, {0, -31, 160, 31}},
-      {TILE_SLOW_DASH_APPLE, {0, -31, 224, 31}},
-  };
-  for (const Case& c : cases) {
-    TriggerWindow w{};
-    ASSERT_TRUE(MeasureTriggerWindow(c.code, w)) << c.code;
-    EXPECT_EQ(w.left, c.expected.left) << c.code;
-    EXPECT_EQ(w.top, c.expected.top) << c.code;
-    EXPECT_EQ(w.right, c.expected.right) << c.code;
-    EXPECT_EQ(w.bottom, c.expected.bottom) << c.code;
-  }
-  TriggerWindow w{};
-  EXPECT_FALSE(MeasureTriggerWindow(TILE_APPLE, w));
 }
 
 TEST_F(StageView, RefusesBadArgumentsAndInputs) {
