@@ -154,7 +154,10 @@ int main(int argc, char** argv) {
   const std::vector<ShippedStage> stages = ShippedStages();
   // For budgets.py, which plays them all in the trace runner.
   std::string numbers;
-  for (const ShippedStage& s : stages) numbers += (numbers.empty() ? "" : ",") + std::to_string(s.number);
+  for (const ShippedStage& s : stages) {
+    if (!numbers.empty()) numbers += ',';
+    numbers += std::to_string(s.number);
+  }
   benchmark::AddCustomContext("shipped_stages", numbers);
   const ShippedStage busiest = BusiestStage(stages);
   const ShippedStage apples = MostApplesStage(stages);
