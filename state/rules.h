@@ -15,7 +15,8 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kRunStep = 4;
 
 // The jump phase: one counter drives rise, hover and fall, lowered by one a
-// frame; these are its values. Bands: fast rise kFastRiseLow..kFirstJumpPhase (8 px up), slow rise
+// frame; these are values it takes. Bands: fast rise
+// kFastRiseLow..kFirstJumpPhase (8 px up), slow rise
 // kSlowRiseLow..kFastRiseLow-1 (4 px up), hover kHoverLow..kSlowRiseLow-1,
 // slow fall kSlowFallLow..kStandingPhase (4 px down), fast fall at and below
 // kFastFallHigh (8 px down).
@@ -37,7 +38,7 @@ constexpr int kMercyFrames = 60;
 constexpr int kTimerBonus = 600;
 // The clock shows three digits of seconds: no stage may need more (frames).
 constexpr int32_t kClockCeiling = 999 * kFramesPerSecond;
-// Purple coins that clear a stage.
+// Purple coins that clear a stage (coins).
 constexpr int kCoinsToClear = 100;
 // Red and blue blocks toggle every this many running frames.
 constexpr int kColourPeriod = 240;
@@ -49,7 +50,8 @@ constexpr bool StageHasWarningBeeps(int stageNumber) {
 }
 // The timer beeps once a second over this many last seconds.
 constexpr int kTimerBeepSeconds = 10;
-// Lives of an attempt: this many at its start (and at a retry), at most kMaxLives.
+// Lives of an attempt: this many at its start (and at a retry), at most
+// kMaxLives (lives).
 constexpr int kStartLives = 1;
 constexpr int kMaxLives = 3;
 
@@ -83,9 +85,9 @@ constexpr int32_t kBoxOverlap = kTileSize - 1;
 
 // The camera. Without anchors the player's box is drawn at (kCameraFocus,
 // kCameraFocus) on screen (pixels). An anchor counts when it lies within the
-// window of cells around the player's cell (rows above and below, columns to
-// the left and right); the anchor cell is then drawn in screen cell
-// (kAnchorScreenCol, kAnchorScreenRow).
+// window around the player's cell (rows above and below, columns to the left
+// and right, in cells); the anchor cell is then drawn in screen cell
+// (kAnchorScreenCol, kAnchorScreenRow) (cells).
 constexpr int kCameraFocus = 304;
 constexpr int kAnchorRowsAbove = 8;
 constexpr int kAnchorRowsBelow = 8;
