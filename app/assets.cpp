@@ -70,6 +70,6 @@ void SetStartValues(Game& game) {
   game.app = {kSceneTitle, 1, game.assets.backgroundImages[0], game.assets.music[0], kStartMusicVolume,
               kStartEffectVolume};
   game.play = {};
-  game.play.lives = 1;
+  game.play.lives = kStartLives;
   game.keys = {};
 }

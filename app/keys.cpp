@@ -1,13 +1,18 @@
 // The per-key hold counters every binding of the game reads.
+#include <numeric>
+
 #include "app/app.h"
 #include "platform/platform.h"
+#include "state/rules.h"
 
 namespace {
 // A key held for over a year would overflow its counter. Every rule reads the
-// counter as "is 1", "at least 1" or modulo 6 or 12, so near the limit it is
-// wound back by a multiple of 12, which none of them can tell apart.
-constexpr int32_t kWindBack = 12 * 170000000;
-constexpr int32_t kWindAt = INT32_MAX - 12;
+// counter as "is 1", "at least 1" or modulo a repeat period (frames), so near
+// the limit it is wound back by a multiple of every period, which none of
+// them can tell apart.
+constexpr int32_t kRepeatCycle = std::lcm(kTitleRepeat, kVolumeRepeat);
+constexpr int32_t kWindBack = INT32_MAX / 2 / kRepeatCycle * kRepeatCycle;
+constexpr int32_t kWindAt = INT32_MAX - kRepeatCycle;
 }  // namespace
 
 void AdvanceKeyCounter(int32_t& count, bool held) {

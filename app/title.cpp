@@ -38,7 +38,7 @@ namespace {
 void ResetAttempt(Game& game) {
   game.play.cleared = 0;
   game.play.coins = 0;
-  game.play.lives = 1;
+  game.play.lives = kStartLives;
 }
 
 // Enter: the chosen stage's picture and music, at the music volume.

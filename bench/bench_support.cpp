@@ -1,11 +1,11 @@
-// Helpers the benchmark programs share: the shipped stages, a scratch working folder, a played state.
+// Helpers the benchmark programs share: the shipped stages and data, a played state.
 #include "bench/bench_support.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/app.h"
@@ -17,34 +17,21 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string g_workFolder;
-
-// Used before a work folder exists, so stage files are read by absolute path.
-bool ReadStageFile(const fs::path& path, Stage& stage) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::string bytes;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  std::fclose(f);
-  LoadStageFromBytes(stage, bytes.data(), bytes.size());
-  return true;
-}
-}  // namespace
-
 std::string DataFolder() {
-  if (const char* env = std::getenv("SORAKAKE_DATA"); env && env[0]) return env;
-  return SORAKAKE_SOURCE_DATA;
+  const char* env = std::getenv("SORAKAKE_DATA");
+  return fs::absolute(env && env[0] ? env : SORAKAKE_SOURCE_DATA).string();
 }
 
 std::vector<ShippedStage> ShippedStages() {
   std::vector<ShippedStage> out;
   auto stage = std::make_unique<Stage>();
-  for (int n = 1; n <= 60; ++n) {
-    fs::path path = fs::path(DataFolder()) / "stage" / ("stage" + std::to_string(n) + ".txt");
-    if (!ReadStageFile(path, *stage)) continue;
+  for (int n = 1; n <= kStageCount; ++n) {
+    char path[32];
+    StagePath(n, path, sizeof path);
+    std::ifstream in(fs::path(DataFolder()) / path, std::ios::binary);
+    if (!in) continue;
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    LoadStageFromBytes(*stage, bytes.data(), bytes.size());
     ShippedStage s;
     s.number = n;
     for (int32_t code : stage->grid.cells) {
@@ -72,20 +59,9 @@ ShippedStage MostApplesStage(const std::vector<ShippedStage>& stages) {
   return best;
 }
 
-std::string EnterWorkFolder() {
-  SetDataRoot(fs::absolute(DataFolder()).c_str());
-  std::string pattern = (fs::temp_directory_path() / "sorakake-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return "";
-  g_workFolder = pattern;
-  SetLogFolder(g_workFolder.c_str());
-  return g_workFolder;
-}
-
-void LeaveWorkFolder() {
-  if (g_workFolder.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(g_workFolder, ignored);
-  g_workFolder.clear();
+void UseShippedData(const ScratchFolder& logs) {
+  SetDataRoot(DataFolder().c_str());
+  SetLogFolder(logs.path.c_str());
 }
 
 void SetPlayerKeys(KeyCounters& keys, int frame) {
@@ -130,7 +106,7 @@ int ShowBusiestView(Game& game, const std::vector<ShippedStage>& stages) {
   StartStageAsChosen(game, bestStage);
   game.play.cameraX = bestX;
   game.play.cameraY = bestY;
-  game.play.x = bestX + 320;
-  game.play.y = bestY + 240;
+  game.play.x = bestX + kScreenWidth / 2;
+  game.play.y = bestY + kScreenHeight / 2;
   return bestTiles;
 }

@@ -1,10 +1,11 @@
-// Helpers the benchmark programs share: the shipped stages, a scratch working folder, a played state.
+// Helpers the benchmark programs share: the shipped stages and data, a played state.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "state/game_state.h"
+#include "tools/scratch/scratch_folder.h"
 
 struct ShippedStage {
   int number = 0;
@@ -12,7 +13,7 @@ struct ShippedStage {
   int apples = 0;  // moving apples
 };
 
-// The game's data folder: $SORAKAKE_DATA, else the one in the source tree.
+// The game's data folder, absolute: $SORAKAKE_DATA, else the one in the source tree.
 std::string DataFolder();
 
 // Every stage file in the data folder, read by the game's own loader.
@@ -22,11 +23,9 @@ std::vector<ShippedStage> ShippedStages();
 ShippedStage BusiestStage(const std::vector<ShippedStage>& stages);
 ShippedStage MostApplesStage(const std::vector<ShippedStage>& stages);
 
-// Reads the game's files from the data folder and writes Log.txt into a fresh
-// temporary folder, so nothing lands in the tree. Returns that folder; it is
-// removed by LeaveWorkFolder.
-std::string EnterWorkFolder();
-void LeaveWorkFolder();
+// From now on the game's files are read from the data folder and Log.txt is
+// written into `logs`, so nothing lands in the tree.
+void UseShippedData(const ScratchFolder& logs);
 
 // The keys a player holds on frame `frame` of a run: right with a jump every
 // 24 frames, a short step back every 300.

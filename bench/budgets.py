@@ -126,7 +126,7 @@ def measure_headless(build, data, results):
         "logic_only_median_us": to_unit(logic, logic_unit, "us") if logic is not None else None,
     }
     results["busiest_stage"] = busiest_stage(report)
-    results["headless_rss"] = headless_rss(build, data)
+    results["headless_rss"] = headless_rss(build, data, shipped_stages(report))
 
 
 def busiest_stage(report):
@@ -138,20 +138,17 @@ def busiest_stage(report):
     return 0
 
 
-def shipped_stages(data):
-    folder = os.path.join(data, "stage")
-    numbers = []
-    for n in range(1, 61):
-        if os.path.exists(os.path.join(folder, "stage%d.txt" % n)):
-            numbers.append(n)
-    return numbers
+def shipped_stages(report):
+    """The numbers of the shipped stages, as the benchmark program found them."""
+    listed = report.get("context", {}).get("shipped_stages", "")
+    return [int(n) for n in listed.split(",") if n]
 
 
 def long_script(stages, frames_per_stage=3000):
     """Visits every shipped stage from the title and plays it, then closes."""
     lines, current = [], 1
-    for stage in stages or [1]:
-        for _ in range((stage - current) % 60):
+    for stage in stages or [1]:  # in ascending order: Right alone reaches each
+        for _ in range(stage - current):
             lines += ["1 Right", "1"]  # one press each
         current = stage
         lines += ["1 Enter", "1"]
@@ -164,8 +161,7 @@ def long_script(stages, frames_per_stage=3000):
     return "\n".join(lines) + "\n"
 
 
-def headless_rss(build, data):
-    stages = shipped_stages(data)
+def headless_rss(build, data, stages):
     script = long_script(stages)
     frames = sum(int(l.split()[0]) for l in script.splitlines() if l[0].isdigit())
     log("\n== headless: peak memory of sorakake-headless over %d frames on %d stages ==" % (frames, len(stages)))

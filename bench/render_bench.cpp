@@ -13,6 +13,7 @@
 #include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "presentation/presentation.h"
+#include "state/rules.h"
 
 namespace {
 
@@ -63,14 +64,14 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const std::vector<ShippedStage> stages = ShippedStages();
-  EnterWorkFolder();
+  const ScratchFolder logs("bench");
+  UseShippedData(logs);
 
   auto game = std::make_unique<Game>();
   ResetGame(*game);
   ChangeWindowMode(1);
   if (InitLibrary() != 0) {
-    std::fprintf(stderr, "render_bench: the SDL backend did not start (see Log.txt)\n");
-    LeaveWorkFolder();
+    std::fprintf(stderr, "render_bench: the SDL backend did not start\n");
     return 1;
   }
   SelectBackBuffer(-2);
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   StopSound(play->app.currentBgm);  // its decoding would share the machine with the timing
   play->play.lives = 3;
   play->play.coins = 42;
-  play->play.volumeShowTimer = 60;
+  play->play.volumeShowTimer = kVolumeShowFrames;
   const std::string playName =
       "BM_DrawPlayFrame/stage" + std::to_string(play->app.stageNumber) + "_tiles" + std::to_string(tiles);
   if (const char* dump = std::getenv("SORAKAKE_BENCH_DUMP"); dump && dump[0] && g_renderer) {
@@ -114,6 +115,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   EndLibrary();
-  LeaveWorkFolder();
   return 0;
 }

@@ -2,8 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,14 +16,17 @@
 
 namespace {
 
-// A full 300 x 100 stage with a realistic mix of codes.
+// Where the full stage's start tile lies.
+constexpr int kStartRow = 50, kStartCol = 5;
+
+// A stage filling the whole grid with a realistic mix of codes.
 std::string FullStage() {
   std::mt19937 rng(7);
-  std::string text = "300,100,6000\n";
-  for (int r = 0; r < 100; ++r) {
-    for (int c = 0; c < 300; ++c) {
+  std::string text = std::to_string(kGridCols) + "," + std::to_string(kGridRows) + ",6000\n";
+  for (int r = 0; r < kGridRows; ++r) {
+    for (int c = 0; c < kGridCols; ++c) {
       int roll = static_cast<int>(rng() % 100);
-      int code = r == 50 && c == 5 ? TILE_START : roll < 20 ? TILE_FLOOR : roll < 25 ? TILE_COIN : TILE_EMPTY;
+      int code = r == kStartRow && c == kStartCol ? TILE_START : roll < 20 ? TILE_FLOOR : roll < 25 ? TILE_COIN : TILE_EMPTY;
       text += std::to_string(code) + ",";
     }
     text += "\n";
@@ -45,17 +46,17 @@ void BM_LoadStageFromBytes(benchmark::State& state) {
 BENCHMARK(BM_LoadStageFromBytes);
 
 void BM_LoadStageFile(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / "sorakake-bench";
-  std::filesystem::create_directories(dir / "stage");
-  std::ofstream(dir / "stage" / "stage1.txt") << FullStage();
-  SetDataRoot(dir.c_str());
+  const ScratchFolder data("bench-stage");
+  char path[32];
+  StagePath(1, path, sizeof path);
+  data.Write(path, FullStage());
+  SetDataRoot(data.path.c_str());
   auto stage = std::make_unique<Stage>();
   for (auto _ : state) {
     LoadStage(*stage, 1);
     benchmark::DoNotOptimize(stage->grid.cells[0]);
   }
-  SetDataRoot(std::filesystem::absolute(DataFolder()).c_str());  // the shipped data again, for the ones after
-  std::filesystem::remove_all(dir);
+  SetDataRoot(DataFolder().c_str());  // the shipped data again, for the ones after
 }
 BENCHMARK(BM_LoadStageFile)->Unit(benchmark::kMicrosecond);
 
@@ -66,8 +67,8 @@ void BM_IsBlocked(benchmark::State& state) {
   int32_t x = 0, y = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(IsBlocked(*stage, x, y));
-    x = (x + 36) % 9600;
-    y = (y + 20) % 3200;
+    x = (x + 36) % (kGridCols * kTileSize);
+    y = (y + 20) % (kGridRows * kTileSize);
   }
 }
 BENCHMARK(BM_IsBlocked);
@@ -80,8 +81,8 @@ void PlayFrames(benchmark::State& state, bool draw) {
   SetStartValues(*game);
   for (int i = 0; i < 40; ++i) (&game->assets.playerImage)[i] = -1;
   LoadStageFromBytes(game->stage, text.data(), text.size());
-  game->play.x = 5 * 32;
-  game->play.y = 50 * 32;
+  game->play.x = kStartCol * kTileSize;
+  game->play.y = kStartRow * kTileSize;
   game->play.timeLeft = 1 << 30;
   HeadlessReset();
   HeadlessSetRecording(false, false);
@@ -151,6 +152,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::vector<ShippedStage> stages = ShippedStages();
+  // For budgets.py, which plays them all in the trace runner.
+  std::string numbers;
+  for (const ShippedStage& s : stages) {
+    if (!numbers.empty()) numbers += ',';
+    numbers += std::to_string(s.number);
+  }
+  benchmark::AddCustomContext("shipped_stages", numbers);
   const ShippedStage busiest = BusiestStage(stages);
   const ShippedStage apples = MostApplesStage(stages);
   RegisterShippedStage("busiest", busiest);
@@ -159,9 +167,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no shipped stage in %s: the synthetic full stage stands in\n",
                  DataFolder().c_str());
   }
-  EnterWorkFolder();
+  const ScratchFolder logs("bench");
+  UseShippedData(logs);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  LeaveWorkFolder();
   return 0;
 }

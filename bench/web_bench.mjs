@@ -1,6 +1,6 @@
 // Measures the browser version in headless Chromium: the page's weight as a
 // web server would send it, the time from navigation to the first title frame,
-// and the work of a scene pass on stage 60.
+// and the work of a scene pass on the last stage.
 //
 // usage: node bench/web_bench.mjs [--runs N] [--json FILE]
 // (after `bash scripts/web.sh`; scripts/web-bench.sh does it all)
@@ -72,14 +72,14 @@ async function firstFrame(browser, url) {
   return times;
 }
 
-// 600 passes of stage 60, chosen on the title (Left from stage 1), the
+// 600 passes of the last stage, chosen on the title (Left from stage 1), the
 // player standing at its start: each pass timed by the page with performance.now().
 async function passWork(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => window.sorakakeDebug && sorakakeDebug.passes > 2, null, { timeout: 30000 });
   await page.keyboard.press('ArrowLeft');
-  await page.waitForFunction(() => sorakakeDebug.view.stage === 60, null, { timeout: 10000 });
+  await page.waitForFunction(() => sorakakeDebug.view.stage !== 1, null, { timeout: 10000 });
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => sorakakeDebug.view.scene === 5, null, { timeout: 10000 });
   const start = await page.evaluate(() => sorakakeDebug.passes);

@@ -1,6 +1,6 @@
-// One fuzz input for the readers alone: the same bytes as a stage file (read
-// whole and read in chunks, which must agree), as a picture header and as a
-// sound header. Fast enough to try tens of thousands of inputs a second.
+// One fuzz input for the readers alone: the same bytes as a stage file, as a
+// picture header and as a sound header. Fast enough to try tens of thousands
+// of inputs a second.
 #pragma once
 
 #include <cstddef>

@@ -7,13 +7,6 @@
 namespace {
 bool Within(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
 
-const AppleKind* KindOf(int32_t type) {
-  for (const AppleKind& kind : kAppleKinds) {
-    if (kind.code == type) return &kind;
-  }
-  return nullptr;
-}
-
 bool Triggered(const AppleKind& kind, int64_t dx, int64_t dy) {
   return Within(dx, kind.dxLow, kind.dxHigh) && Within(dy, kind.dyLow, kind.dyHigh);
 }
@@ -27,7 +20,7 @@ void Move(HazardEntry& e, const AppleKind& kind) {
 void UpdateMovingApples(Game& game) {
   const PlayState& play = game.play;
   for (HazardEntry& e : game.stage.hazards.slots) {
-    const AppleKind* kind = KindOf(e.type);
+    const AppleKind* kind = AppleKindOf(e.type);
     if (!kind) continue;
     bool triggered = Triggered(*kind, int64_t{play.x} - e.x, int64_t{play.y} - e.y);
     if (triggered) e.countdown = kAppleRunFrames;

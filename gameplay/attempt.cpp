@@ -1,36 +1,55 @@
 // The attempt: stage start, the timers at the head of every play frame, and
 // the keys that lose a life, retry and give up.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "gameplay/gameplay.h"
 #include "platform/platform.h"
 #include "stagemodel/tiles.h"
 #include "state/rules.h"
 
 namespace {
-constexpr int kToggleFrames = kColourPeriod;
-
-int ReadStageBytes(void* handle, char* buffer, int size) {
-  return ReadDataFile(*static_cast<int*>(handle), buffer, size);
-}
-
 // Before each of the two toggles of a colour cycle.
 bool IsWarningFrame(int frameCounter) {
   for (int lead : kWarningLeads) {
-    if (frameCounter == kToggleFrames - lead || frameCounter == 2 * kToggleFrames - lead) return true;
+    if (frameCounter == kColourPeriod - lead || frameCounter == 2 * kColourPeriod - lead) return true;
   }
   return false;
+}
+
+// Stage n's file, whole, into `bytes`; false when the stage has no file or the
+// library will not open it. A read error ends the file where it happens, and
+// a file that grows while read ends at kMaxStageFileBytes.
+bool ReadStageFile(int stageNumber, std::vector<char>& bytes) {
+  char path[32];
+  const int handle = StagePath(stageNumber, path, sizeof path) > 0 ? OpenDataFile(path) : -1;
+  if (handle < 0) return false;
+  constexpr size_t kFirstRead = size_t{64} << 10;  // bytes: more than any shipped stage
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got == kMaxStageFileBytes) break;
+      bytes.resize(std::min(std::max(2 * got, kFirstRead), kMaxStageFileBytes));
+    }
+    const int n = ReadDataFile(handle, bytes.data() + got,
+                               static_cast<int>(std::min<size_t>(bytes.size() - got, INT32_MAX)));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  CloseDataFile(handle);
+  bytes.resize(got);
+  return true;
 }
 }  // namespace
 
 void LoadStage(Stage& stage, int stageNumber) {
-  char path[32];
-  int handle = StagePath(stageNumber, path, sizeof path) > 0 ? OpenDataFile(path) : -1;
-  if (handle < 0) {
-    LoadStageFromSource(stage, nullptr);
-    return;
+  std::vector<char> bytes;
+  if (ReadStageFile(stageNumber, bytes)) {
+    LoadStageFromBytes(stage, bytes.data(), bytes.size());
+  } else {
+    ClearStage(stage);
   }
-  const StageByteSource source{&handle, ReadStageBytes};
-  LoadStageFromSource(stage, &source);
-  CloseDataFile(handle);
 }
 
 void PlacePlayerAtStart(Game& game) {
@@ -80,8 +99,8 @@ void UpdatePlayTimers(Game& game) {
     play.frameCounter += 1;
   }
   // Tested every frame: play that halts at 240 toggles on every frame after.
-  if (play.frameCounter == kToggleFrames || play.frameCounter == 2 * kToggleFrames) {
-    play.frameCounter %= 2 * kToggleFrames;
+  if (play.frameCounter == kColourPeriod || play.frameCounter == 2 * kColourPeriod) {
+    play.frameCounter %= 2 * kColourPeriod;
     ToggleColorBlocks(game.stage);
   }
   if (IsWarningFrame(play.frameCounter) && IsRunning(play) && StageHasWarningBeeps(game.app.stageNumber)) {
@@ -121,7 +140,7 @@ void RetryFromCheckpoint(Game& game) {
   // Only the parity matters: one flip restores an upside-down checkpoint.
   if (play.checkpointFlipCount % 2 != 0) FlipStage(game.stage);
   play.flipCount = play.checkpointFlipCount;
-  play.lives = 1;
+  play.lives = kStartLives;
   play.timeLeft = game.stage.header.timeLimit;
   play.coins = 0;
   StartSound(game.assets.retrySound, kPlayOnce, 1);

@@ -7,10 +7,13 @@
 
 #include "state/game_state.h"
 
-// Reads stage n's file under the data root into the stage (the grid emptied
-// first; a missing or refused file leaves it empty and keeps the header).
-// Called by a stage start and a retry.
+// Reads stage n's file under the data root, whole, and hands its bytes to the
+// stage reader (the grid emptied first; a missing or refused file leaves it
+// empty and keeps the header). Called by a stage start and a retry.
 void LoadStage(Stage& stage, int stageNumber);
+// The most of a stage file that is read: as much as the game library reads of
+// any file, so a file it opens is never cut short (bytes).
+constexpr size_t kMaxStageFileBytes = size_t{64} << 20;
 // Puts the player, and the first checkpoint, on the stage's start tile.
 // Called by a stage start, after the load.
 void PlacePlayerAtStart(Game& game);

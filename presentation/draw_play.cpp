@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "presentation/presentation.h"
 #include "stagemodel/tiles.h"
+#include "state/asset_files.h"
 #include "state/rules.h"
 
 namespace {
@@ -14,8 +15,11 @@ void DrawBox(int64_t sx, int64_t sy, int32_t image) {
                      image, 1);
 }
 
+// One digit of a HUD counter, at its picture's own size, its left edge at x.
 void DrawDigit(const GameAssets& a, int64_t digit, int x) {
-  DrawImageStretched(x, 20, x + 30, 80, a.digitImages[digit % 10], 1);
+  constexpr int kTop = 20;
+  DrawImageStretched(x, kTop, x + assetfiles::kDigitWidth, kTop + assetfiles::kDigitHeight, a.digitImages[digit % 10],
+                     1);
 }
 }  // namespace
 

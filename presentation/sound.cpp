@@ -25,10 +25,11 @@ int32_t GameAssets::* const kEffectFields[kEffectSoundCount] = {
 }  // namespace
 
 void LoadSounds(GameAssets& assets) {
-  for (int i = 0; i < kEffectSoundCount; ++i) assets.*kEffectFields[i] = LoadSound(kSoundPaths[i], 3, -1);
+  constexpr int kCopies = 3;  // each sound plays this many times over itself
+  for (int i = 0; i < kEffectSoundCount; ++i) assets.*kEffectFields[i] = LoadSound(kSoundPaths[i], kCopies, -1);
   // The music is played while it is decoded; effects are decoded whole at load.
   for (int i = 0; i < kMusicCount; ++i) {
-    assets.music[i] = LoadSound(kSoundPaths[kEffectSoundCount + i], 3, kLoadAsMusic);
+    assets.music[i] = LoadSound(kSoundPaths[kEffectSoundCount + i], kCopies, kLoadAsMusic);
   }
 }
 

@@ -12,10 +12,10 @@ struct VolumeKey {
 };
 // Tested in this order, each on what the earlier ones left.
 constexpr VolumeKey kVolumeKeys[] = {
-    {KEY_U, &AppState::bgmVolume, -1},
-    {KEY_I, &AppState::bgmVolume, +1},
-    {KEY_O, &AppState::seVolume, -1},
-    {KEY_P, &AppState::seVolume, +1},
+    {KEY_U, &AppState::bgmVolume, -kVolumeStep},
+    {KEY_I, &AppState::bgmVolume, +kVolumeStep},
+    {KEY_O, &AppState::seVolume, -kVolumeStep},
+    {KEY_P, &AppState::seVolume, +kVolumeStep},
 };
 }  // namespace
 

@@ -48,21 +48,14 @@ constexpr int kStageCount = 60;
 // has no file). Used by the stage load and by every tool that names a stage.
 int StagePath(int stageNumber, char* out, size_t size);
 
-// Where the reader takes a stage file's bytes from, a chunk at a time: up to
-// `size` bytes into `buffer`, 0 at the end or on an error.
-struct StageByteSource {
-  void* context;
-  int (*read)(void* context, char* buffer, int size);
-};
-// Called by the stage load (start and retry): empties the stage, reads the
-// file from `source` and enters every moving apple in the hazard table, in
-// the grid's row-major order.
-// A null source is a file that could not be opened: the grid stays empty and
-// the header keeps its previous values. Reading stops once the grid is full.
-void LoadStageFromSource(Stage& stage, const StageByteSource* source);
-// The same over the bytes of a stage file in memory (tools, tests, fuzzers).
+// Called by the stage load (start and retry) with the bytes of a stage file,
+// and by tools, tests and fuzzers: empties the stage, reads the file and
+// enters every moving apple in the hazard table, in the grid's row-major
+// order. Reading stops once the grid is full; the rest is never looked at.
 void LoadStageFromBytes(Stage& stage, const char* data, size_t size);
-// The empty grid and hazard table that every load starts from (and tools' scratch stages).
+// The empty grid and hazard table that every load starts from, and all that
+// is left of a stage whose file cannot be read (the header keeps its previous
+// values); also tools' scratch stages.
 void ClearStage(Stage& stage);
 
 // Called by a stage start: where the player starts, the first start tile in

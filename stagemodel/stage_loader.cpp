@@ -9,27 +9,12 @@
 
 namespace {
 
-// A byte source over memory or over a file read in chunks, so files of any
-// size are read without holding them whole.
 struct Scanner {
-  const char* p = nullptr;
-  const char* end = nullptr;
-  const StageByteSource* source = nullptr;
-  char buffer[1 << 16];
+  const char* p;
+  const char* end;
 };
 
-bool AtEnd(Scanner& s) {
-  if (s.p < s.end) return false;
-  if (!s.source) return true;
-  int n = s.source->read(s.source->context, s.buffer, static_cast<int>(sizeof s.buffer));
-  if (n <= 0) {
-    s.source = nullptr;  // an error ends the file as its end does
-    return true;
-  }
-  s.p = s.buffer;
-  s.end = s.buffer + n;
-  return false;
-}
+bool AtEnd(const Scanner& s) { return s.p >= s.end; }
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -148,19 +133,8 @@ int StagePath(int stageNumber, char* out, size_t size) {
   return n > 0 && static_cast<size_t>(n) < size ? n : 0;
 }
 
-void LoadStageFromSource(Stage& stage, const StageByteSource* source) {
-  ClearStage(stage);
-  if (source) {
-    Scanner scanner;
-    scanner.source = source;
-    ReadStage(stage, scanner);
-  }
-}
-
 void LoadStageFromBytes(Stage& stage, const char* data, size_t size) {
   ClearStage(stage);
-  Scanner scanner;
-  scanner.p = data;
-  scanner.end = data + size;
+  Scanner scanner{data, data + size};
   ReadStage(stage, scanner);
 }

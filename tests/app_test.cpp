@@ -72,7 +72,7 @@ TEST(TitleScreen, StageMediaTable) {
   auto game = TitleGame(1);
   for (int i = 0; i < kBackgroundCount; ++i) game->assets.backgroundImages[i] = 100 + i;
   for (int i = 0; i < kMusicCount; ++i) game->assets.music[i] = 200 + i;
-  for (int stage = 1; stage <= 60; ++stage) {
+  for (int stage = 1; stage <= kStageCount; ++stage) {
     int background = 3, music = 3;  // 16 to 20 and 30 to 60
     if (stage <= 5) background = music = 0;
     if ((stage >= 6 && stage <= 10) || stage == 26) background = music = 1;

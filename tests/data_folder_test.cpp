@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/data_folder.h"
+#include "tools/scratch/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -66,20 +67,6 @@ TEST(FolderChoice, DataAndLogForEveryStart) {
   }
 }
 
-// A temporary folder for the probes, removed at the end.
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char name[] = "/tmp/sorakake-folders-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path, ignored);
-  }
-};
-
 TEST(FolderProbe, GameFoldersAreFoldersByTheirOwnNames) {
   struct Case {
     const char* folder;  // made as a folder; "" for none
@@ -92,7 +79,7 @@ TEST(FolderProbe, GameFoldersAreFoldersByTheirOwnNames) {
       {"data", "", false},     {"Stage", "", false},
   };
   for (const Case& c : cases) {
-    TempFolder tmp;
+    ScratchFolder tmp("folders");
     if (c.folder[0]) fs::create_directory(tmp.path / c.folder);
     if (c.file[0]) std::ofstream(tmp.path / c.file) << "1\n";
     EXPECT_EQ(HoldsGameFolder(tmp.path), c.holds) << "folder '" << c.folder << "', file '" << c.file << "'";
@@ -101,7 +88,7 @@ TEST(FolderProbe, GameFoldersAreFoldersByTheirOwnNames) {
 }
 
 TEST(FolderProbe, TheLogStaysOnlyInAFolderThePlayerOwnsAndCanWrite) {
-  TempFolder tmp;
+  ScratchFolder tmp("folders");
   EXPECT_TRUE(OwnedAndWritable(tmp.path));
   EXPECT_FALSE(OwnedAndWritable(tmp.path / "missing"));
   std::ofstream(tmp.path / "file") << "x";

@@ -29,12 +29,6 @@ namespace {
 
 using assetchecks::Verdict;
 
-std::string StageFile(int n) {
-  char path[32];
-  StagePath(n, path, sizeof path);
-  return path;
-}
-
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
   for (int v : values) out.push_back(static_cast<uint8_t>(v));
@@ -234,33 +228,27 @@ TEST(DataFiles, HeadersTheRealGameRefusesAreRefusedHeadlessToo) {
   HeadlessReset();
 }
 
-// A stage's reading stops once its grid is full, however much follows.
-TEST(DataFiles, StageReadingStopsWhenTheGridIsFull) {
+// A stage file is read whole, across as many reads as it takes, but never
+// past the cap, even when the file holds more than its size said at the open.
+TEST(DataFiles, AStageFileIsReadWholeUpToTheCap) {
   DataDir data(false);
-  std::string text = "2,1,60\n1,128,\n";
-  const size_t stageBytes = text.size();
-  text.append(size_t{8} << 20, '7');  // one long number nobody needs
-  data.WriteStage(1, text);
+  const std::string header = "2,1,60\n";
+  data.WriteStage(1, header + std::string(size_t{8} << 20, ' ') + "1,128,\n");
   HeadlessReset();
   SetDataRoot(data.path.c_str());
-  struct Counting {
-    int handle;
-    int64_t bytes;
-  } counting{OpenDataFile(StageFile(1).c_str()), 0};
-  ASSERT_GE(counting.handle, 0);
-  const StageByteSource source{&counting, [](void* c, char* buffer, int size) {
-                                 auto* counted = static_cast<Counting*>(c);
-                                 const int n = ReadDataFile(counted->handle, buffer, size);
-                                 if (n > 0) counted->bytes += n;
-                                 return n;
-                               }};
   auto stage = std::make_unique<Stage>();
-  LoadStageFromSource(*stage, &source);
-  CloseDataFile(counting.handle);
+  LoadStage(*stage, 1);
+  EXPECT_EQ(stage->grid.cells[0], 1);
   EXPECT_EQ(stage->grid.cells[1], 128);
-  EXPECT_GE(counting.bytes, static_cast<int64_t>(stageBytes));
-  EXPECT_LE(counting.bytes, 1 << 16) << "read on past the grid";
+
+  // A served file is not sized at the open, as a growing one is not.
+  std::string beyond = header + std::string(kMaxStageFileBytes - header.size(), ' ') + "1,128,\n";
+  HeadlessServeFile(StageFile(1), std::move(beyond));
+  LoadStage(*stage, 1);
+  EXPECT_EQ(stage->header.width, 2);
+  EXPECT_EQ(stage->grid.cells[0], 255) << "read past the cap";
   SetDataRoot(".");
+  HeadlessReset();
 }
 
 TEST(DataFiles, ServedFilesStandInForTheDisk) {

@@ -1,9 +1,6 @@
 // Test helpers shared by the game's tests.
 #include "tests/support.h"
 
-#include <stdio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,30 +18,19 @@
 namespace fs = std::filesystem;
 
 DataDir::DataDir(bool withAssets) {
-  char pattern[] = "/tmp/sorakake-test-XXXXXX";
-  path = mkdtemp(pattern);
-  fs::create_directories(path + "/stage");
+  fs::create_directories(folder.At("stage"));
   if (!withAssets) return;
   for (const char* image : ImageFilePaths()) WriteFile(image, "");
   for (const char* sound : kSoundPaths) WriteFile(sound, "");
 }
 
-DataDir::~DataDir() {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
-}
-
-void DataDir::WriteStage(int number, const std::string& text) const {
+std::string StageFile(int n) {
   char path[32];
-  if (StagePath(number, path, sizeof path) == 0) throw std::runtime_error("stage " + std::to_string(number) + " has no file");
-  WriteFile(path, text);
+  if (StagePath(n, path, sizeof path) == 0) throw std::runtime_error("stage " + std::to_string(n) + " has no file");
+  return path;
 }
 
-void DataDir::WriteFile(const std::string& relative, const std::string& text) const {
-  fs::path full = fs::path(path) / fs::u8path(relative);
-  fs::create_directories(full.parent_path());
-  std::ofstream(full, std::ios::binary) << text;
-}
+void DataDir::WriteStage(int number, const std::string& text) const { WriteFile(StageFile(number), text); }
 
 std::unique_ptr<Game> GameWithAssets(const DataDir& data) {
   HeadlessReset();

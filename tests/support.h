@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "state/game_state.h"
+#include "tools/scratch/scratch_folder.h"
 
 // A temporary data folder with empty placeholder files at every asset path
 // (the headless backend only checks that they exist), removed at the end.
 struct DataDir {
-  std::string path;
+  ScratchFolder folder{"test"};
+  std::string path = folder.path.string();
   explicit DataDir(bool withAssets = true);
-  ~DataDir();
-  DataDir(const DataDir&) = delete;
-  DataDir& operator=(const DataDir&) = delete;
   void WriteStage(int number, const std::string& text) const;
-  void WriteFile(const std::string& relative, const std::string& text) const;
+  void WriteFile(const std::string& relative, const std::string& text) const { folder.Write(relative, text); }
 };
+
+// Stage n's file, relative to the data root ("stage/stage<n>.txt").
+std::string StageFile(int n);
 
 // A game with the start values of a run and every asset loaded from the
 // data folder (now the data root) through the headless backend, which it

@@ -94,16 +94,13 @@ std::string Wav(int rate, int channels, double seconds) {
 }
 
 Scratch::Scratch() {
-  char name[] = "/tmp/sorakake-sdl-test-XXXXXX";
-  dir = mkdtemp(name);
-  oldCwd = fs::current_path();
-  fs::current_path(dir);
+  SetDataRoot(dir.c_str());
+  SetLogFolder(dir.c_str());
 }
 
 Scratch::~Scratch() {
-  fs::current_path(oldCwd);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
+  SetDataRoot(".");
+  SetLogFolder(nullptr);
 }
 
 void UseDummyDrivers(const fs::path& runtimeDir) {

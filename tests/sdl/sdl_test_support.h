@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tools/scratch/scratch_folder.h"
 
 namespace sdltest {
 
@@ -29,10 +30,11 @@ std::string SolidBmp(int w, int h, uint32_t colour);
 // header says `channels` whatever it is.
 std::string Wav(int rate, int channels, double seconds);
 
-// A private folder, the working folder while it lives: lock file, Log.txt, assets.
+// A private folder, the data root and the log folder while it lives: lock
+// file, Log.txt, assets.
 struct Scratch {
-  fs::path dir;
-  fs::path oldCwd;
+  ScratchFolder folder{"sdl-test"};
+  fs::path dir = folder.path;
   Scratch();
   ~Scratch();
 };

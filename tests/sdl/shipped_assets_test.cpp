@@ -7,21 +7,18 @@
 
 #include "app/app.h"
 #include "platform/platform.h"
+#include "tools/scratch/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 TEST(ShippedAssets, EveryPictureAndSoundLoadsWithTheRealBackend) {
-  char name[] = "/tmp/sorakake-assets-test-XXXXXX";
-  fs::path scratch = mkdtemp(name);
-  // The game's folders, seen from a private working folder (for Log.txt and the lock).
-  fs::path data = fs::path(SORAKAKE_SOURCE_DIR) / "data";
-  fs::create_directory_symlink(data / "画像", scratch / "画像");
-  fs::create_directory_symlink(data / "サウンド", scratch / "サウンド");
-  fs::path cwd = fs::current_path();
-  fs::current_path(scratch);
+  // The game's data, with Log.txt and the lock in a private folder.
+  const ScratchFolder scratch("assets-test");
+  SetDataRoot((fs::path(SORAKAKE_SOURCE_DIR) / "data").c_str());
+  SetLogFolder(scratch.path.c_str());
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", scratch.path.c_str(), 1);
 
   ChangeWindowMode(1);
   InitLibrary();
@@ -35,8 +32,6 @@ TEST(ShippedAssets, EveryPictureAndSoundLoadsWithTheRealBackend) {
   RunTitleFrame(*game);  // draws every title picture and text once
   PresentFrame();
   EndLibrary();
-
-  fs::current_path(cwd);
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
+  SetDataRoot(".");
+  SetLogFolder(nullptr);
 }

@@ -39,8 +39,8 @@ TEST(CommittedStages, EachCompiledFileIsWhatItsSourceCompilesToAndLoadsAsWritten
   if (sources.empty()) GTEST_SKIP() << "no stages/stageN.map yet";
   for (const auto& [number, source] : sources) {
     SCOPED_TRACE(source.string());
-    EXPECT_LE(number, 60);
-    const fs::path compiled = kRepo / "data" / "stage" / ("stage" + std::to_string(number) + ".txt");
+    ASSERT_LE(number, kStageCount);
+    const fs::path compiled = kRepo / "data" / StageFile(number);
     std::string errors;
     EXPECT_EQ(Stagec({"--check", source.string(), compiled.string()}, errors), 0) << errors;
 

@@ -209,7 +209,7 @@ bool InView(const TraceFrame& frame, int64_t x, int64_t y) {
 }
 
 bool Hurt(const TraceFrame& before, const TraceFrame& after) {
-  return after["lives"] < before["lives"] || after["mercyTimer"] == 60;
+  return after["lives"] < before["lives"] || after["mercyTimer"] == kMercyFrames;
 }
 
 // Where the trap in frame i came from, if one fired there: which, and the

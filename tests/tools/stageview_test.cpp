@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "stagemodel/tiles.h"
 #include "tests/support.h"
 #include "tools/headless/runner.h"
 #include "tools/stageview/stageview.h"
@@ -169,28 +168,6 @@ TEST_F(StageView, MarkersShowWhatTheGameDoesNotDraw) {
   EXPECT_EQ(png.At(192 + 26, 224 + 24), 0xFF2080u);
   EXPECT_EQ(png.At(192 + 10, 224 + 24), kFloor);
   EXPECT_EQ(png.At(160 + 5, 224 + 16), kFloor);
-}
-
-TEST(TriggerWindows, AreMeasuredFromTheGameApples) {
-  struct Case {
-    int32_t code;
-    TriggerWindow expected;
-  } cases[] = {
-      {TILE_DROP_APPLE, {-31, 32, 31, 160}},
-      {TILE_RISE_APPLE, {-31, -160, 31, -32}},
-      {TILE_DASH_APPLE, {0, -31, 160, 31}},
-      {TILE_SLOW_DASH_APPLE, {0, -31, 224, 31}},
-  };
-  for (const Case& c : cases) {
-    TriggerWindow w{};
-    ASSERT_TRUE(MeasureTriggerWindow(c.code, w)) << c.code;
-    EXPECT_EQ(w.left, c.expected.left) << c.code;
-    EXPECT_EQ(w.top, c.expected.top) << c.code;
-    EXPECT_EQ(w.right, c.expected.right) << c.code;
-    EXPECT_EQ(w.bottom, c.expected.bottom) << c.code;
-  }
-  TriggerWindow w{};
-  EXPECT_FALSE(MeasureTriggerWindow(TILE_APPLE, w));
 }
 
 TEST_F(StageView, RefusesBadArgumentsAndInputs) {

@@ -9,10 +9,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/common/data_files.h"
+#include "tools/scratch/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,21 +20,10 @@ namespace {
 
 using assetread::Kind;
 
-struct Folder {
-  fs::path path;
-  Folder() {
-    char pattern[] = "/tmp/sorakake-assets-XXXXXX";
-    path = mkdtemp(pattern);
-    datafiles::SetRoot(path.c_str());
-  }
-  ~Folder() {
-    datafiles::SetRoot(".");
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path / fs::u8path(name), std::ios::binary) << bytes;
-  }
+// A scratch folder that is the data root while it lives.
+struct Folder : ScratchFolder {
+  Folder() : ScratchFolder("assets") { datafiles::SetRoot(path.c_str()); }
+  ~Folder() { datafiles::SetRoot("."); }
 };
 
 // A bitmap header of w x h (the rest of the file does not matter here).

@@ -108,8 +108,8 @@ bool ParseArgs(int argc, char** argv, Options& o, std::FILE* err) {
       } else {
         std::pair<int, int> cell;
         if (!ParseWatch(value.c_str(), cell)) {
-          std::fprintf(err, "sorakake-headless: --watch %s: not a cell of the 100 x 300 grid (ROW,COL)\n",
-                       Quote(value).c_str());
+          std::fprintf(err, "sorakake-headless: --watch %s: not a cell of the %d x %d grid (ROW,COL)\n",
+                       Quote(value).c_str(), kGridRows, kGridCols);
           return false;
         }
         o.watch.push_back(cell);

@@ -171,6 +171,12 @@ struct Parser {
     return nullptr;
   }
 
+  // The longest time limit, for the messages that refuse a longer one.
+  static std::string ClockCeiling() {
+    return std::to_string(kClockCeiling) + " (" + std::to_string(kClockCeiling / kFramesPerSecond) +
+           " s, the clock's three digits)";
+  }
+
   // Byte offset of `part` inside `line` (part is a view into it).
   static size_t Offset(std::string_view line, std::string_view part) {
     return static_cast<size_t>(part.data() - line.data());
@@ -195,8 +201,7 @@ struct Parser {
     if (seconds) v *= kFramesPerSecond;
     if (v < 1) return Fail(l.number, col, "time limit must be at least 1 frame");
     if (v > kClockCeiling) {
-      return Fail(l.number, col, "time limit " + std::to_string(v) + " frames is over " +
-                                     std::to_string(kClockCeiling) + " (999 s, the clock's three digits)");
+      return Fail(l.number, col, "time limit " + std::to_string(v) + " frames is over " + ClockCeiling());
     }
     out.timeLimit = static_cast<int32_t>(v);
     timeLine = l.number;
@@ -361,8 +366,7 @@ struct Parser {
       return Fail(timeLine, timeCol, "time limit " + std::to_string(out.timeLimit) + " frames plus " +
                                          std::to_string(kTimerBonus) + " for each of the " +
                                          std::to_string(timers) + " timer tiles is " + std::to_string(total) +
-                                         ", over " + std::to_string(kClockCeiling) +
-                                         " (999 s, the clock's three digits)");
+                                         ", over " + ClockCeiling());
     }
     out.width = static_cast<int32_t>(width);
     out.height = static_cast<int32_t>(rows.size());

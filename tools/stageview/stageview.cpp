@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kScreenW = kScreenWidth;
-constexpr int kScreenH = kScreenHeight;
 constexpr uint32_t kFlatBackground = 0x4A6A8A;  // when the stage has no picture
 
 const char* const kUsage =
@@ -79,8 +77,8 @@ bool ParseArgs(int argc, char** argv, Options& o, std::FILE* err) {
       o.dataDir = argv[++i];
     } else if (a == "--window" && hasValue) {
       if (!ParseWindow(argv[++i], o)) {
-        std::fprintf(err, "sorakake-stageview: --window %s: expected COL,ROW,COLS,ROWS inside the 300 x 100 grid\n",
-                     argv[i]);
+        std::fprintf(err, "sorakake-stageview: --window %s: expected COL,ROW,COLS,ROWS inside the %d x %d grid\n",
+                     argv[i], kGridCols, kGridRows);
         return false;
       }
       o.window = true;
@@ -119,7 +117,7 @@ int StageNumberOf(const std::string& path) {
     if (name[i] < '0' || name[i] > '9') return 0;
     n = n * 10 + (name[i] - '0');
   }
-  return n >= 1 && n <= 60 ? n : 0;
+  return n >= 1 && n <= kStageCount ? n : 0;
 }
 
 struct Canvas {
@@ -237,22 +235,23 @@ void DrawMarkers(Canvas& canvas, const Stage& stage, const std::vector<IdeaCell>
       }
     }
   }
-  struct Kind {
+  // Each moving apple: the window of player positions that sets it off.
+  struct Look {
     int32_t code;
     char letter;
     uint32_t rgb;
   };
-  static const Kind kKinds[] = {{TILE_DROP_APPLE, 'D', 0xFF3030},
+  static const Look kLooks[] = {{TILE_DROP_APPLE, 'D', 0xFF3030},
                                 {TILE_RISE_APPLE, 'U', 0xFF60C0},
                                 {TILE_DASH_APPLE, '>', 0xFF8040},
                                 {TILE_SLOW_DASH_APPLE, '>', 0xC08040}};
   for (const HazardEntry& e : stage.hazards.slots) {
-    for (const Kind& k : kKinds) {
-      TriggerWindow w;
-      if (e.type != k.code || !MeasureTriggerWindow(k.code, w)) continue;
-      canvas.Outline(int64_t{e.x} + w.left, int64_t{e.y} + w.top, int64_t{e.x} + w.right + 1,
-                     int64_t{e.y} + w.bottom + 1, k.rgb, 2);
-      Letter(canvas, k.letter, int64_t{e.x} + 18, int64_t{e.y} + 18, k.rgb);
+    const AppleKind* kind = AppleKindOf(e.type);
+    for (const Look& look : kLooks) {
+      if (!kind || look.code != kind->code) continue;
+      canvas.Outline(int64_t{e.x} + kind->dxLow, int64_t{e.y} + kind->dyLow, int64_t{e.x} + kind->dxHigh + 1,
+                     int64_t{e.y} + kind->dyHigh + 1, look.rgb, 2);
+      Letter(canvas, look.letter, int64_t{e.x} + 18, int64_t{e.y} + 18, look.rgb);
     }
   }
 }
@@ -360,16 +359,16 @@ int Render(const Options& o, std::FILE* err) {
     if (const std::string* path = HeadlessImagePath(game->app.background)) background = images.Get(*path, err);
   }
   canvas.Fill(x0, y0, x1, y1, kFlatBackground);
-  for (int64_t sy = y0 / kScreenH * kScreenH; sy < y1; sy += kScreenH) {
-    for (int64_t sx = x0 / kScreenW * kScreenW; sx < x1; sx += kScreenW) {
-      Blit(canvas, background, sx, sy, sx + kScreenW, sy + kScreenH, false);
+  for (int64_t sy = y0 / kScreenHeight * kScreenHeight; sy < y1; sy += kScreenHeight) {
+    for (int64_t sx = x0 / kScreenWidth * kScreenWidth; sx < x1; sx += kScreenWidth) {
+      Blit(canvas, background, sx, sy, sx + kScreenWidth, sy + kScreenHeight, false);
     }
   }
 
   // The play screen's own drawing, with the camera on each screen in turn.
   std::set<DrawKey> done;
-  for (int64_t cy = y0 / kScreenH * kScreenH; cy < y1; cy += kScreenH) {
-    for (int64_t cx = x0 / kScreenW * kScreenW; cx < x1; cx += kScreenW) {
+  for (int64_t cy = y0 / kScreenHeight * kScreenHeight; cy < y1; cy += kScreenHeight) {
+    for (int64_t cx = x0 / kScreenWidth * kScreenWidth; cx < x1; cx += kScreenWidth) {
       game->play.cameraX = static_cast<int32_t>(cx);
       game->play.cameraY = static_cast<int32_t>(cy);
       HeadlessTakeDraws();
@@ -406,48 +405,6 @@ int Render(const Options& o, std::FILE* err) {
 }
 
 }  // namespace
-
-bool MeasureTriggerWindow(int32_t appleCode, TriggerWindow& window) {
-  if (!IsMovingApple(appleCode)) return false;
-  static std::map<int32_t, TriggerWindow> known;
-  if (auto it = known.find(appleCode); it != known.end()) {
-    window = it->second;
-    return true;
-  }
-  auto game = std::make_unique<Game>();
-  constexpr int32_t kAt = 100000;  // far from every edge
-  constexpr int32_t kReach = 512;
-  auto fires = [&](int32_t dx, int32_t dy) {
-    ResetGame(*game);
-    game->play.lives = 3;
-    game->play.x = kAt + dx;
-    game->play.y = kAt + dy;
-    game->stage.hazards.slots[0] = {appleCode, kAt, kAt, 0};
-    UpdateMovingApples(*game);
-    return game->stage.hazards.slots[0].countdown > 0;
-  };
-  // Find one point inside on a coarse lattice, then each edge from it.
-  int32_t fx = 0, fy = 0;
-  bool found = false;
-  for (int32_t dy = -kReach; dy <= kReach && !found; dy += 4) {
-    for (int32_t dx = -kReach; dx <= kReach && !found; dx += 4) {
-      if (fires(dx, dy)) {
-        fx = dx;
-        fy = dy;
-        found = true;
-      }
-    }
-  }
-  if (!found) return false;
-  TriggerWindow w{fx, fy, fx, fy};
-  while (w.left > -kReach && fires(w.left - 1, fy)) --w.left;
-  while (w.right < kReach && fires(w.right + 1, fy)) ++w.right;
-  while (w.top > -kReach && fires(fx, w.top - 1)) --w.top;
-  while (w.bottom < kReach && fires(fx, w.bottom + 1)) ++w.bottom;
-  known[appleCode] = w;
-  window = w;
-  return true;
-}
 
 int RunStageView(int argc, char** argv, std::FILE* err) {
   Options options;

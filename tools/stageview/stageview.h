@@ -1,18 +1,9 @@
 // sorakake-stageview: draws a whole stage, or a window of it, to a PNG with the game's own drawing code.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 
 // The whole program: arguments as main gets them, messages to `err`.
 // 0 when the picture was written, 1 when an input could not be read or the
 // picture not written, 2 on bad arguments.
 int RunStageView(int argc, char** argv, std::FILE* err);
-
-// The rectangle of player positions (top-left corner, relative to the apple)
-// that sets a moving apple of this code off, found by running the game's
-// apple code; false for codes that never go off.
-struct TriggerWindow {
-  int32_t left, top, right, bottom;  // inclusive
-};
-bool MeasureTriggerWindow(int32_t appleCode, TriggerWindow& window);
