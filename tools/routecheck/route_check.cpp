@@ -305,7 +305,7 @@ MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>
       if (rejoined || (game.app.stageNumber == target.stage && player.ClearedAlive())) continue;
       std::string why = lostAt != 0 ? "lost at play frame " + std::to_string(lostAt) + " " + Where(lost)
                                     : "ends without the clear " + Where(game.play);
-      report.failures.push_back({press, shift, why});
+      report.failures.push_back({press, shift, why, lostAt != 0 ? run.firstPlay + lostAt - 1 : length - 1});
     }
   }
   return report;

@@ -93,6 +93,7 @@ struct PressFailure {
   Press press;
   int shift = 0;     // -1 a frame earlier, +1 a frame later
   std::string why;   // where the moved route went wrong
+  int64_t at = 0;    // the script frame it was lost in, or its last frame
 };
 
 struct MarginReport {
