@@ -31,8 +31,8 @@ const fs::path kRepo = SORAKAKE_SOURCE_DIR;
 // Stages being reworked to keep these rules: they are not yet asked to.
 // Take a stage out of this list once all of its tests pass.
 const std::set<int> kStagesInRework = {
-    12, 14, 19, 22, 23, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
-    45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
+    30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+    50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
 };
 
 // The stages whose rules beep 90, 60 and 30 frames before each colour switch.
