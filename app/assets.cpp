@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "presentation/presentation.h"
 #include "state/asset_files.h"
+#include "state/rules.h"
 
 namespace {
 struct ImageFile {
@@ -47,7 +48,7 @@ static_assert(std::size(assetfiles::kBackgrounds) == kBackgroundCount);
 
 void LoadAssets(GameAssets& a) {
   for (const ImageFile& f : kTileAndHudImages) a.*f.field = LoadImage(f.path, 0);
-  LoadImageStrip(kDigitStripPath, 10, 10, 1, 30, 60, a.digitImages, 0);
+  LoadImageStrip(kDigitStripPath, 10, 10, 1, assetfiles::kDigitWidth, assetfiles::kDigitHeight, a.digitImages, 0);
   a.gameOverImage = LoadImage(kGameOverPath, 0);
   a.clearImage = LoadImage(kClearPath, 0);
   LoadSounds(a);
@@ -66,7 +67,8 @@ std::vector<const char*> ImageFilePaths() {
 }
 
 void SetStartValues(Game& game) {
-  game.app = {kSceneTitle, 1, game.assets.backgroundImages[0], game.assets.music[0], 5, 10};
+  game.app = {kSceneTitle, 1, game.assets.backgroundImages[0], game.assets.music[0], kStartMusicVolume,
+              kStartEffectVolume};
   game.play = {};
   game.play.lives = 1;
   game.keys = {};

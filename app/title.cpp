@@ -20,11 +20,6 @@ void SelectStageMedia(Game& game, int stageNumber) {
   game.app.currentBgm = a.music[special ? 5 : group];
 }
 
-namespace {
-constexpr int kTitleRepeat = 12;  // a held arrow steps five times a second
-constexpr int kTitleJump = 5;     // Up and Down
-}  // namespace
-
 std::vector<int> StageSelectKeys(int stageNumber) {
   std::vector<int> frames;
   const int steps = stageNumber - 1;

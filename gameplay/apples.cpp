@@ -2,45 +2,43 @@
 // them, then fly off in a fixed direction and hurt on contact.
 #include "gameplay/gameplay.h"
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 
 namespace {
-constexpr int32_t kRunFrames = 1000;
-
 bool Within(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
 
-bool Triggered(int32_t type, int64_t dx, int64_t dy) {
-  switch (type) {
-    case TILE_DROP_APPLE: return Within(dx, -31, 31) && Within(dy, 32, 160);
-    case TILE_RISE_APPLE: return Within(dx, -31, 31) && Within(dy, -160, -32);
-    case TILE_DASH_APPLE: return Within(dy, -31, 31) && Within(dx, 0, 160);
-    case TILE_SLOW_DASH_APPLE: return Within(dy, -31, 31) && Within(dx, 0, 224);
-    default: return false;
+const AppleKind* KindOf(int32_t type) {
+  for (const AppleKind& kind : kAppleKinds) {
+    if (kind.code == type) return &kind;
   }
+  return nullptr;
 }
 
-void Move(HazardEntry& e) {
-  auto add = [](int32_t v, int d) { return Saturate32(static_cast<int64_t>(v) + d); };
-  switch (e.type) {
-    case TILE_DROP_APPLE: e.y = add(e.y, 9); break;
-    case TILE_RISE_APPLE: e.y = add(e.y, -9); break;
-    case TILE_DASH_APPLE: e.x = add(e.x, 9); break;
-    case TILE_SLOW_DASH_APPLE: e.x = add(e.x, 5); break;
-    default: break;
-  }
+bool Triggered(const AppleKind& kind, int64_t dx, int64_t dy) {
+  return Within(dx, kind.dxLow, kind.dxHigh) && Within(dy, kind.dyLow, kind.dyHigh);
+}
+
+void Move(HazardEntry& e, const AppleKind& kind) {
+  e.x = Saturate32(static_cast<int64_t>(e.x) + kind.stepX);
+  e.y = Saturate32(static_cast<int64_t>(e.y) + kind.stepY);
 }
 }  // namespace
 
 void UpdateMovingApples(Game& game) {
   const PlayState& play = game.play;
   for (HazardEntry& e : game.stage.hazards.slots) {
-    if (!IsMovingApple(e.type)) continue;
-    bool triggered = Triggered(e.type, int64_t{play.x} - e.x, int64_t{play.y} - e.y);
-    if (triggered) e.countdown = kRunFrames;
+    const AppleKind* kind = KindOf(e.type);
+    if (!kind) continue;
+    bool triggered = Triggered(*kind, int64_t{play.x} - e.x, int64_t{play.y} - e.y);
+    if (triggered) e.countdown = kAppleRunFrames;
     if (triggered || e.countdown > 0) {
-      Move(e);
+      Move(e, *kind);
       e.countdown -= 1;
     }
     // Resting apples hurt too; the hit is tested where the apple now is.
-    if (Within(int64_t{play.x} - e.x, -31, 31) && Within(int64_t{play.y} - e.y, -31, 31)) TakeDamage(game);
+    if (Within(int64_t{play.x} - e.x, -kBoxOverlap, kBoxOverlap) &&
+        Within(int64_t{play.y} - e.y, -kBoxOverlap, kBoxOverlap)) {
+      TakeDamage(game);
+    }
   }
 }

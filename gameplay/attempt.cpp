@@ -12,15 +12,12 @@ int ReadStageBytes(void* handle, char* buffer, int size) {
   return ReadDataFile(*static_cast<int*>(handle), buffer, size);
 }
 
-bool HasWarningBeeps(int stageNumber) {
-  return stageNumber >= 21 && stageNumber != 26 && stageNumber != 27;
-}
-
+// Before each of the two toggles of a colour cycle.
 bool IsWarningFrame(int frameCounter) {
-  switch (frameCounter) {
-    case 150: case 180: case 210: case 390: case 420: case 450: return true;
-    default: return false;
+  for (int lead : kWarningLeads) {
+    if (frameCounter == kToggleFrames - lead || frameCounter == 2 * kToggleFrames - lead) return true;
   }
+  return false;
 }
 }  // namespace
 
@@ -87,7 +84,7 @@ void UpdatePlayTimers(Game& game) {
     play.frameCounter %= 2 * kToggleFrames;
     ToggleColorBlocks(game.stage);
   }
-  if (IsWarningFrame(play.frameCounter) && IsRunning(play) && HasWarningBeeps(game.app.stageNumber)) {
+  if (IsWarningFrame(play.frameCounter) && IsRunning(play) && StageHasWarningBeeps(game.app.stageNumber)) {
     StartSound(game.assets.warningSound, kPlayOnce, 1);
   }
   if (play.volumeShowTimer >= 1) play.volumeShowTimer -= 1;

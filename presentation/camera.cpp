@@ -6,15 +6,11 @@
 #include "stagemodel/tiles.h"
 #include "state/rules.h"
 
-namespace {
-constexpr int kFocus = 304;  // the player's box is drawn here when free
-}  // namespace
-
 void UpdateCamera(Game& game) {
   const Stage& stage = game.stage;
   PlayState& play = game.play;
-  int64_t cx = int64_t{play.x} - kFocus;
-  int64_t cy = int64_t{play.y} - kFocus;
+  int64_t cx = int64_t{play.x} - kCameraFocus;
+  int64_t cy = int64_t{play.y} - kCameraFocus;
   if (cx < 0) cx = 0;
   if (cy < 0) cy = 0;
   // For a stage smaller than the screen these limits are negative and win.
@@ -28,8 +24,12 @@ void UpdateCamera(Game& game) {
   const int64_t playerRow = play.y / kTileSize;
   const int64_t playerCol = play.x / kTileSize;
   int64_t anchorRow = -1, anchorCol = -1;
-  for (int64_t row = std::max<int64_t>(playerRow - 8, 0); row <= std::min<int64_t>(playerRow + 8, kGridRows - 1); ++row) {
-    for (int64_t col = std::max<int64_t>(playerCol - 19, 0); col <= std::min<int64_t>(playerCol + 2, kGridCols - 1); ++col) {
+  const int64_t firstRow = std::max<int64_t>(playerRow - kAnchorRowsAbove, 0);
+  const int64_t lastRow = std::min<int64_t>(playerRow + kAnchorRowsBelow, kGridRows - 1);
+  const int64_t firstCol = std::max<int64_t>(playerCol - kAnchorColsLeft, 0);
+  const int64_t lastCol = std::min<int64_t>(playerCol + kAnchorColsRight, kGridCols - 1);
+  for (int64_t row = firstRow; row <= lastRow; ++row) {
+    for (int64_t col = firstCol; col <= lastCol; ++col) {
       if (stage.grid.cells[row * kGridCols + col] == TILE_CAMERA_ANCHOR) {
         anchorRow = row;
         anchorCol = col;
@@ -37,8 +37,8 @@ void UpdateCamera(Game& game) {
     }
   }
   if (anchorRow >= 0) {
-    cx = (anchorCol - 1) * kTileSize;
-    cy = (anchorRow - 7) * kTileSize;
+    cx = (anchorCol - kAnchorScreenCol) * kTileSize;
+    cy = (anchorRow - kAnchorScreenRow) * kTileSize;
   }
   play.cameraX = Saturate32(cx);
   play.cameraY = Saturate32(cy);

@@ -66,7 +66,7 @@ void SoundTimerBeep(const Game& game) {
   const PlayState& play = game.play;
   // Once a second over the last ten, as the counter turns to 10, 9, ..., 1.
   if (play.timeLeft % kFramesPerSecond == 0 && play.timeLeft >= kFramesPerSecond &&
-      play.timeLeft <= 10 * kFramesPerSecond && IsRunning(play)) {
+      play.timeLeft <= kTimerBeepSeconds * kFramesPerSecond && IsRunning(play)) {
     StartSound(game.assets.timerBeepSound, kPlayOnce, 1);
   }
 }
@@ -89,10 +89,11 @@ void DrawPlayScreen(const Game& game) {
     DrawDigit(a, play.coins, 110);
   }
   if (play.timeLeft >= 0) {
-    const int64_t t = int64_t{play.timeLeft} + 59;  // seconds left, rounded up, are t / 60
-    DrawDigit(a, t / 6000, 300);
-    DrawDigit(a, t / 600, 330);
-    DrawDigit(a, t / 60, 360);
+    // Whole seconds left, rounded up.
+    const int64_t seconds = (int64_t{play.timeLeft} + kFramesPerSecond - 1) / kFramesPerSecond;
+    DrawDigit(a, seconds / 100, 300);
+    DrawDigit(a, seconds / 10, 330);
+    DrawDigit(a, seconds, 360);
   }
   if (play.volumeShowTimer >= 1) {
     DrawTextFormat(0, 420, MakeColor(0, 0, 0), "BGM音量：%d", game.app.bgmVolume);

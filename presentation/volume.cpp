@@ -1,9 +1,9 @@
 // The music and effect volumes and their keys.
 #include "platform/platform.h"
 #include "presentation/presentation.h"
+#include "state/rules.h"
 
 namespace {
-constexpr int kVolumeShowFrames = 180;
 
 struct VolumeKey {
   int key;
@@ -22,9 +22,9 @@ constexpr VolumeKey kVolumeKeys[] = {
 void HandleVolumeKeys(Game& game) {
   AppState& app = game.app;
   for (const VolumeKey& k : kVolumeKeys) {
-    if (!RepeatTrigger(game.keys, k.key, 6)) continue;
+    if (!RepeatTrigger(game.keys, k.key, kVolumeRepeat)) continue;
     int v = app.*k.volume + k.step;
-    app.*k.volume = v < 0 ? 0 : v > 255 ? 255 : v;
+    app.*k.volume = v < 0 ? 0 : v > kMaxVolume ? kMaxVolume : v;
     game.play.volumeShowTimer = kVolumeShowFrames;
     if (k.volume == &AppState::bgmVolume) {
       SetSoundVolume(app.bgmVolume, app.currentBgm);

@@ -31,6 +31,9 @@ constexpr const char* kRedOn = "画像/赤.bmp";
 constexpr const char* kBlueOn = "画像/青.bmp";
 constexpr const char* kArrowDown = "画像/矢印下.bmp";
 constexpr const char* kDigits = "画像/数字.bmp";
+// The digit strip: ten digits 0 to 9 side by side, each this many pixels.
+constexpr int kDigitWidth = 30;
+constexpr int kDigitHeight = 60;
 constexpr const char* kGameOver = "画像/がめおべら.bmp";
 constexpr const char* kClear = "画像/クリア.bmp";
 constexpr const char* kBackgrounds[5] = {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "stagemodel/stage.h"
+#include "stagemodel/tiles.h"
+
 // Time is counted in frames, 60 a second.
 constexpr int kFramesPerSecond = 60;
 
@@ -38,8 +41,64 @@ constexpr int32_t kClockCeiling = 999 * kFramesPerSecond;
 constexpr int kCoinsToClear = 100;
 // Red and blue blocks toggle every this many running frames.
 constexpr int kColourPeriod = 240;
+// The warning beep sounds this many frames before each toggle, on the stages
+// that have warning beeps.
+constexpr int kWarningLeads[3] = {90, 60, 30};
+constexpr bool StageHasWarningBeeps(int stageNumber) {
+  return stageNumber >= 21 && stageNumber != 26 && stageNumber != 27;
+}
+// The timer beeps once a second over this many last seconds.
+constexpr int kTimerBeepSeconds = 10;
 // Lives of an attempt: at most this many.
 constexpr int kMaxLives = 3;
+
+// Moving apples. dx and dy are the player's x and y minus the apple's, in
+// pixels: an apple starts (or starts again) while both lie in its window,
+// bounds included, and moves its step every frame until kAppleRunFrames
+// frames have passed since the window last held.
+struct AppleKind {
+  int32_t code;           // tile code
+  int32_t dxLow, dxHigh;  // pixels
+  int32_t dyLow, dyHigh;  // pixels
+  int32_t stepX, stepY;   // pixels a frame
+};
+constexpr AppleKind kAppleKinds[4] = {
+    {TILE_DROP_APPLE, -31, 31, 32, 160, 0, 9},
+    {TILE_RISE_APPLE, -31, 31, -160, -32, 0, -9},
+    {TILE_DASH_APPLE, 0, 160, -31, 31, 9, 0},
+    {TILE_SLOW_DASH_APPLE, 0, 224, -31, 31, 5, 0},
+};
+constexpr int32_t kAppleRunFrames = 1000;
+// Two 32-pixel boxes overlap while both offsets lie within this, either way
+// (pixels): how apples hit.
+constexpr int32_t kBoxOverlap = kTileSize - 1;
+
+// The camera. Without anchors the player's box is drawn at (kCameraFocus,
+// kCameraFocus) on screen (pixels). An anchor counts when it lies within the
+// window of cells around the player's cell (rows above and below, columns to
+// the left and right); the anchor cell is then drawn in screen cell
+// (kAnchorScreenCol, kAnchorScreenRow).
+constexpr int kCameraFocus = 304;
+constexpr int kAnchorRowsAbove = 8;
+constexpr int kAnchorRowsBelow = 8;
+constexpr int kAnchorColsLeft = 19;
+constexpr int kAnchorColsRight = 2;
+constexpr int kAnchorScreenCol = 1;
+constexpr int kAnchorScreenRow = 7;
+
+// The title: a held key repeats every this many frames; Up and Down step by
+// kTitleJump stages.
+constexpr int kTitleRepeat = 12;
+constexpr int kTitleJump = 5;
+
+// Volumes, 0 (silence) to kMaxVolume (full) on the library's scale: their
+// start values, the repeat of a held volume key (frames) and how long the
+// volume texts stay up after a change (frames).
+constexpr int kMaxVolume = 255;
+constexpr int kStartMusicVolume = 5;
+constexpr int kStartEffectVolume = 10;
+constexpr int kVolumeRepeat = 6;
+constexpr int kVolumeShowFrames = 180;
 
 // The play screen shows this many 32-pixel cells.
 constexpr int kViewCols = 20;
