@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 #include "tests/support.h"
 #include "tools/routecheck/route_check.h"
 #include "tools/stagesrc/stage_source.h"
@@ -34,9 +35,6 @@ const std::set<int> kStagesInRework = {
     30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
     50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
 };
-
-// The stages whose rules beep 90, 60 and 30 frames before each colour switch.
-bool HasWarningBeeps(int stage) { return stage >= 21 && stage != 26 && stage != 27; }
 
 std::string Read(const fs::path& path) {
   std::string text;
@@ -91,7 +89,7 @@ TEST_P(StageRules, HandRouteTakesEveryCheckpointWithNoStretchOver20Seconds) {
 }
 
 TEST_P(StageRules, WarningBeepsComeWithColourBlocksTheHandRouteNeeds) {
-  if (!HasWarningBeeps(stage())) GTEST_SKIP() << "no warning beeps on stage " << stage();
+  if (!StageHasWarningBeeps(stage())) GTEST_SKIP() << "no warning beeps on stage " << stage();
   const std::string bytes = Read(kRepo / "data" / "stage" / ("stage" + std::to_string(stage()) + ".txt"));
   StageSource source;
   SourceError error;
