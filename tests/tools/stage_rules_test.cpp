@@ -88,8 +88,10 @@ TEST_P(StageRules, HandRouteTakesEveryCheckpointWithNoStretchOver20Seconds) {
       << longest.fromFrame << " to " << longest.toFrame;
 }
 
-TEST_P(StageRules, WarningBeepsComeWithColourBlocksTheHandRouteNeeds) {
-  if (!StageHasWarningBeeps(stage())) GTEST_SKIP() << "no warning beeps on stage " << stage();
+// Only the stages whose rules beep.
+class BeepingStageRules : public StageRules {};
+
+TEST_P(BeepingStageRules, WarningBeepsComeWithColourBlocksTheHandRouteNeeds) {
   const std::string bytes = Read(kRepo / "data" / "stage" / ("stage" + std::to_string(stage()) + ".txt"));
   StageSource source;
   SourceError error;
@@ -120,7 +122,17 @@ TEST_P(StageRules, FoundRouteClearsThroughEveryIdeaCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stage, StageRules, ::testing::Range(1, kStageCount + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+std::string StageName(const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); }
+
+std::vector<int> BeepingStages() {
+  std::vector<int> stages;
+  for (int stage = 1; stage <= kStageCount; ++stage) {
+    if (StageHasWarningBeeps(stage)) stages.push_back(stage);
+  }
+  return stages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stage, StageRules, ::testing::Range(1, kStageCount + 1), StageName);
+INSTANTIATE_TEST_SUITE_P(Stage, BeepingStageRules, ::testing::ValuesIn(BeepingStages()), StageName);
 
 }  // namespace

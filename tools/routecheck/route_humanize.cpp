@@ -131,6 +131,42 @@ void ForEachEdit(const std::vector<FrameKeys>& frames, int64_t firstPlay, const 
   }
 }
 
+// Two presses of a key one frame apart are no one's timing: join them when the
+// route needs only one, or else move one of them off, keeping the margin.
+void CloseOneFrameGaps(const RouteTarget& target, Clock::time_point until, HumanizeResult& result) {
+  for (bool changed = true; changed && Clock::now() < until;) {
+    changed = false;
+    const int64_t firstPlay = result.report.run.firstPlay;
+    const std::vector<Press> presses = RoutePresses(result.frames, firstPlay);
+    for (size_t i = 0; i < presses.size() && !changed; ++i) {
+      for (size_t j = i + 1; j < presses.size() && !changed; ++j) {
+        const Press& a = presses[i];
+        const Press& b = presses[j];
+        if (a.key != b.key || b.first != a.last + 2) continue;
+        std::vector<std::vector<FrameKeys>> tries;
+        tries.push_back(result.frames);
+        SetKey(tries.back(), a.last + 1, a.last + 1, a.key, true);  // one press
+        for (int step = 1; step <= 3; ++step) tries.push_back(MovePress(result.frames, b, step));
+        for (int step = 1; step <= 2; ++step) {
+          if (a.first - step >= firstPlay) tries.push_back(MovePress(result.frames, a, -step));
+        }
+        for (std::vector<FrameKeys>& edited : tries) {
+          if (Clock::now() >= until) return;
+          MarginReport report;
+          Score score = Evaluate(target, edited, true, report);
+          ++result.tries;
+          if (!score.clears || score.failures != 0) continue;
+          result.frames = std::move(edited);
+          result.report = std::move(report);
+          ++result.changes;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameKeys>& frames, double seconds,
@@ -144,7 +180,7 @@ HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameK
   if (!best.clears) return result;
   // A route that clears on its last frames has nothing to spare there: the
   // moves held as it clears go on for a while, so a press a frame late still gets there.
-  {
+  if (best.failures > 0) {
     std::vector<FrameKeys> padded = result.frames;
     const int64_t clearAt = result.report.run.firstPlay + result.report.run.clearFrame - 1;
     FrameKeys moving = 0;
@@ -199,5 +235,6 @@ HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameK
                    static_cast<long long>(result.tries));
     }
   }
+  if (best.failures == 0) CloseOneFrameGaps(target, until, result);
   return result;
 }
