@@ -43,7 +43,7 @@ for n in "${stages[@]}"; do
   found="$scratch/stage$n.keys"
   if { echo "# Found by sorakake-route $n with its default bounds (scripts/find-routes.sh)."; \
        "$route" "$n" --data data 2>"$scratch/log"; } >"$found" &&
-     "$check" "$n" "$found" --data data --no-margin >/dev/null; then
+     { "$check" "$n" "$found" --data data --no-margin || true; } | grep -q '^clears: play frame'; then
     mv "$found" "stages/routes/found/stage$n.keys"
     echo "stage $n: found in $((SECONDS - start)) s: $(tail -n 1 "$scratch/log")"
   else

@@ -99,8 +99,11 @@ const Line kLines[] = {
 130 Right
 52 Left
 14
+# off the end of the roof and down onto the ledge
+20 Right
+20
 # the whole ledge on foot, then the life-up pays for the spike over the apple
-123 Left
+143 Left
 60 Right
 1 Right Up
 48 Right

@@ -138,35 +138,41 @@ TEST(RouteReplay, CheckpointsTakenAndTheLongestStretch) {
 }
 
 // A pit three tiles wide: a jump from running clears it from a window of
-// frames. Pressed in the middle of the window the route has a person's
-// margin; at its edge, a frame later falls in.
-TEST(RouteMargin, FindsTheFrameExactPress) {
-  Fixture f;
-  f.Stage({
-      "......................",
-      "......................",
-      "......................",
-      "......................",
-      ".S..................G.",
-      "#########...##########",
-  });
-  auto route = [&](int jumpAt) {
-    return f.Route(std::to_string(jumpAt) + " Right\n6 Right Up\n" + std::to_string(160 - jumpAt) + " Right\n10\n");
-  };
-  std::vector<int> clearing;
-  for (int at = 20; at <= 80; ++at) {
-    if (ReplayRoute(f.Target(), route(at)).clears) clearing.push_back(at);
+// frames, found by trying them.
+struct Pit : Fixture {
+  std::vector<int> clearing;  // the frames of Right before the jump that clear
+  Pit() {
+    Stage({
+        "......................",
+        "......................",
+        "......................",
+        "......................",
+        ".S..................G.",
+        "#########...##########",
+    });
+    for (int at = 20; at <= 80; ++at) {
+      if (ReplayRoute(Target(), JumpAfter(at)).clears) clearing.push_back(at);
+    }
   }
-  ASSERT_GE(clearing.size(), 5u);
-  const int last = clearing.back(), middle = clearing[clearing.size() / 2];
+  std::vector<FrameKeys> JumpAfter(int frames) const {
+    return Route(std::to_string(frames) + " Right\n6 Right Up\n" + std::to_string(160 - frames) + " Right\n10\n");
+  }
+};
 
-  MarginReport good = CheckMargin(f.Target(), route(middle));
+// Pressed in the middle of the window the route has a person's margin; at
+// its edge, a frame later falls in.
+TEST(RouteMargin, FindsTheFrameExactPress) {
+  Pit pit;
+  ASSERT_GE(pit.clearing.size(), 5u);
+  const int last = pit.clearing.back(), middle = pit.clearing[pit.clearing.size() / 2];
+
+  MarginReport good = CheckMargin(pit.Target(), pit.JumpAfter(middle));
   ASSERT_TRUE(good.error.empty()) << good.error;
   EXPECT_TRUE(good.failures.empty()) << DescribeFailure(good.failures[0], good.run.firstPlay);
   // Right (later only: it starts on the first play frame) and Up both ways.
   EXPECT_EQ(good.variants, 3);
 
-  MarginReport tight = CheckMargin(f.Target(), route(last));
+  MarginReport tight = CheckMargin(pit.Target(), pit.JumpAfter(last));
   ASSERT_EQ(tight.failures.size(), 1u);
   EXPECT_EQ(tight.failures[0].shift, 1);
   const std::string why = DescribeFailure(tight.failures[0], tight.run.firstPlay);
@@ -176,36 +182,21 @@ TEST(RouteMargin, FindsTheFrameExactPress) {
             0u)
       << why;
 
-  MarginReport none = CheckMargin(f.Target(), route(last + 1));
+  MarginReport none = CheckMargin(pit.Target(), pit.JumpAfter(last + 1));
   EXPECT_NE(none.error.find("does not clear"), std::string::npos) << none.error;
 }
 
-// The same pit: a jump pressed on the last frame that works is moved
-// towards the middle of its window.
+// A jump pressed on the last frame that works is moved into its window.
 TEST(RouteMargin, HumanizeMovesAFrameExactJumpIntoItsWindow) {
-  Fixture f;
-  f.Stage({
-      "......................",
-      "......................",
-      "......................",
-      "......................",
-      ".S..................G.",
-      "#########...##########",
-  });
-  auto route = [&](int jumpAt) {
-    return f.Route(std::to_string(jumpAt) + " Right\n6 Right Up\n" + std::to_string(160 - jumpAt) + " Right\n10\n");
-  };
-  int last = 0;
-  for (int at = 20; at <= 80; ++at) {
-    if (ReplayRoute(f.Target(), route(at)).clears) last = at;
-  }
-  ASSERT_NE(last, 0);
-  ASSERT_FALSE(CheckMargin(f.Target(), route(last)).failures.empty());
-  HumanizeResult result = HumanizeRoute(f.Target(), route(last), 60, nullptr);
+  Pit pit;
+  ASSERT_FALSE(pit.clearing.empty());
+  const std::vector<FrameKeys> tight = pit.JumpAfter(pit.clearing.back());
+  ASSERT_FALSE(CheckMargin(pit.Target(), tight).failures.empty());
+  HumanizeResult result = HumanizeRoute(pit.Target(), tight, 60, nullptr);
   EXPECT_TRUE(result.report.error.empty()) << result.report.error;
   EXPECT_TRUE(result.report.failures.empty());
   EXPECT_GE(result.changes, 1);
-  EXPECT_TRUE(CheckMargin(f.Target(), result.frames).failures.empty()) << RouteFramesScript(result.frames);
+  EXPECT_TRUE(CheckMargin(pit.Target(), result.frames).failures.empty()) << RouteFramesScript(result.frames);
   // The title frames stay as they were.
   EXPECT_EQ(RouteFramesScript(result.frames).rfind(SelectStageScript(1), 0), 0u);
 }

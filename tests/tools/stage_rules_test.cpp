@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "stagemodel/tiles.h"
+#include "state/rules.h"
 #include "tests/support.h"
 #include "tools/routecheck/route_check.h"
 #include "tools/stagesrc/stage_source.h"
@@ -31,13 +32,9 @@ const fs::path kRepo = SORAKAKE_SOURCE_DIR;
 // Stages being reworked to keep these rules: they are not yet asked to.
 // Take a stage out of this list once all of its tests pass.
 const std::set<int> kStagesInRework = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-    21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-    41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
+    30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+    50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
 };
-
-// The stages whose rules beep 90, 60 and 30 frames before each colour switch.
-bool HasWarningBeeps(int stage) { return stage >= 21 && stage != 26 && stage != 27; }
 
 std::string Read(const fs::path& path) {
   std::string text;
@@ -91,8 +88,10 @@ TEST_P(StageRules, HandRouteTakesEveryCheckpointWithNoStretchOver20Seconds) {
       << longest.fromFrame << " to " << longest.toFrame;
 }
 
-TEST_P(StageRules, WarningBeepsComeWithColourBlocksTheHandRouteNeeds) {
-  if (!HasWarningBeeps(stage())) GTEST_SKIP() << "no warning beeps on stage " << stage();
+// Only the stages whose rules beep.
+class BeepingStageRules : public StageRules {};
+
+TEST_P(BeepingStageRules, WarningBeepsComeWithColourBlocksTheHandRouteNeeds) {
   const std::string bytes = Read(kRepo / "data" / "stage" / ("stage" + std::to_string(stage()) + ".txt"));
   StageSource source;
   SourceError error;
@@ -123,7 +122,17 @@ TEST_P(StageRules, FoundRouteClearsThroughEveryIdeaCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stage, StageRules, ::testing::Range(1, kStageCount + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+std::string StageName(const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); }
+
+std::vector<int> BeepingStages() {
+  std::vector<int> stages;
+  for (int stage = 1; stage <= kStageCount; ++stage) {
+    if (StageHasWarningBeeps(stage)) stages.push_back(stage);
+  }
+  return stages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stage, StageRules, ::testing::Range(1, kStageCount + 1), StageName);
+INSTANTIATE_TEST_SUITE_P(Stage, BeepingStageRules, ::testing::ValuesIn(BeepingStages()), StageName);
 
 }  // namespace

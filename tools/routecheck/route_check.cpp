@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kKeyCount = static_cast<int>(std::size(kKeyNames));
 static_assert(kKeyCount <= 16, "a frame's keys are 16 bits");
-// Copies of the game kept while the route plays, one every this many frames.
+// Copies of the game kept while the route plays, one every this many frames
+// (more apart on a route so long that they would pass kMaxSnapshots).
 constexpr int64_t kSnapshotStride = 32;
+constexpr int64_t kMaxSnapshots = 1024;
 
 FrameKeys KeyBit(int code) {
   for (int i = 0; i < kKeyCount; ++i) {
@@ -255,11 +257,12 @@ MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>
   Watch watch(run, bytes, {});
   Player player(target);
   Game& game = *player.game;
-  // The route itself, with a copy of the game before every kSnapshotStride-th frame and at the end.
+  // The route itself, with a copy of the game before every stride-th frame and at the end.
   const int64_t n = static_cast<int64_t>(frames.size());
+  const int64_t stride = std::max(kSnapshotStride, (n + kMaxSnapshots - 1) / kMaxSnapshots);
   std::vector<std::unique_ptr<Game>> copies;
   for (int64_t f = 0; f < n; ++f) {
-    if (f % kSnapshotStride == 0) copies.push_back(std::make_unique<Game>(game));
+    if (f % stride == 0) copies.push_back(std::make_unique<Game>(game));
     if (!player.Step(frames[static_cast<size_t>(f)])) break;
     if (!player.InPlay()) continue;
     if (run.firstPlay < 0) run.firstPlay = f;
@@ -282,15 +285,15 @@ MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>
       const int64_t from = std::min(press.first, press.first + shift);
       // From here on the moved route holds what the route holds.
       const int64_t same = std::max(press.last, press.last + shift) + 1;
-      const int64_t start = from / kSnapshotStride;
+      const int64_t start = from / stride;
       game = *copies[static_cast<size_t>(start)];
       const int64_t length = static_cast<int64_t>(moved.size());
       bool rejoined = false;
       int64_t lostAt = 0;
       PlayState lost{};
-      for (int64_t f = start * kSnapshotStride; f < length; ++f) {
-        if (f >= same && f % kSnapshotStride == 0 && f / kSnapshotStride < static_cast<int64_t>(copies.size()) &&
-            std::memcmp(&game, copies[static_cast<size_t>(f / kSnapshotStride)].get(), sizeof game) == 0) {
+      for (int64_t f = start * stride; f < length; ++f) {
+        if (f >= same && f % stride == 0 && f / stride < static_cast<int64_t>(copies.size()) &&
+            std::memcmp(&game, copies[static_cast<size_t>(f / stride)].get(), sizeof game) == 0) {
           rejoined = true;
           break;
         }
@@ -305,7 +308,7 @@ MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>
       if (rejoined || (game.app.stageNumber == target.stage && player.ClearedAlive())) continue;
       std::string why = lostAt != 0 ? "lost at play frame " + std::to_string(lostAt) + " " + Where(lost)
                                     : "ends without the clear " + Where(game.play);
-      report.failures.push_back({press, shift, why});
+      report.failures.push_back({press, shift, why, lostAt != 0 ? run.firstPlay + lostAt - 1 : length - 1});
     }
   }
   return report;

@@ -93,6 +93,7 @@ struct PressFailure {
   Press press;
   int shift = 0;     // -1 a frame earlier, +1 a frame later
   std::string why;   // where the moved route went wrong
+  int64_t at = 0;    // the script frame it was lost in, or its last frame
 };
 
 struct MarginReport {
@@ -112,7 +113,9 @@ MarginReport CheckMargin(const RouteTarget& target, const std::vector<FrameKeys>
 // Reworks a clearing route towards one that CheckMargin passes: press by
 // press from the first that fails, it tries moving, lengthening and
 // shortening the presses around it and waiting before them, and keeps each
-// change that leaves fewer failing presses (or the first of them later).
+// change after which more presses in a row keep their margin (or as many,
+// and fewer fail in all). Then two presses of a key a frame apart are joined
+// or moved apart where the margin allows.
 struct HumanizeResult {
   std::vector<FrameKeys> frames;  // the best route found
   MarginReport report;            // its margin

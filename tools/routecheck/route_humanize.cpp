@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "app/app.h"
 #include "tools/routecheck/route_check.h"
 
 namespace {
@@ -16,6 +17,8 @@ constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 // (at most kNearPresses of them, nearest first).
 constexpr int64_t kNearFrames = 120;
 constexpr int kNearPresses = 6;
+// Frames a route goes on for after its clear.
+constexpr int64_t kEndPadFrames = 20;
 
 // More presses in a row from the first that keep their margin; then fewer
 // failing presses in all; then a shorter route. Counting presses rather than
@@ -60,20 +63,28 @@ void SetKey(std::vector<FrameKeys>& frames, int64_t from, int64_t to, int key, b
   }
 }
 
-// The edits tried around a failing press, small ones first.
-void ForEachEdit(const std::vector<FrameKeys>& frames, int64_t firstPlay, const Press& failing,
+// The edits tried around a failing press, small ones first: on the press,
+// the presses before it, and those between it and where its moved route went
+// wrong (a later move may be what has no frame to spare).
+void ForEachEdit(const std::vector<FrameKeys>& frames, int64_t firstPlay, const PressFailure& failure,
                  const std::function<bool(std::vector<FrameKeys>)>& tryRoute) {
-  std::vector<Press> near;
+  const Press& failing = failure.press;
+  std::vector<Press> before, after;
   for (const Press& p : RoutePresses(frames, firstPlay)) {
-    if (p.first <= failing.last && p.first >= failing.first - kNearFrames) near.push_back(p);
+    if (p.first <= failing.last && p.first >= failing.first - kNearFrames) before.push_back(p);
+    if (p.first > failing.last && p.first <= failure.at) after.push_back(p);
   }
-  // The failing press first, then those before it, nearest first.
-  std::stable_sort(near.begin(), near.end(), [&](const Press& a, const Press& b) {
+  // The failing press first, then those before it, nearest first; then those after it, nearest the failure first.
+  std::stable_sort(before.begin(), before.end(), [&](const Press& a, const Press& b) {
     const bool aIs = a.key == failing.key && a.first == failing.first, bIs = b.key == failing.key && b.first == failing.first;
     if (aIs != bIs) return aIs;
     return a.first > b.first;
   });
-  if (near.size() > static_cast<size_t>(kNearPresses)) near.resize(kNearPresses);
+  if (before.size() > static_cast<size_t>(kNearPresses)) before.resize(kNearPresses);
+  std::reverse(after.begin(), after.end());
+  if (after.size() > static_cast<size_t>(kNearPresses)) after.resize(kNearPresses);
+  std::vector<Press> near = before;
+  near.insert(near.end(), after.begin(), after.end());
   for (const Press& q : near) {
     for (int step : {1, 2, 3, 4, 6, 8, 10, 12}) {
       for (int sign : {-1, 1}) {
@@ -120,6 +131,42 @@ void ForEachEdit(const std::vector<FrameKeys>& frames, int64_t firstPlay, const 
   }
 }
 
+// Two presses of a key one frame apart are no one's timing: join them when the
+// route needs only one, or else move one of them off, keeping the margin.
+void CloseOneFrameGaps(const RouteTarget& target, Clock::time_point until, HumanizeResult& result) {
+  for (bool changed = true; changed && Clock::now() < until;) {
+    changed = false;
+    const int64_t firstPlay = result.report.run.firstPlay;
+    const std::vector<Press> presses = RoutePresses(result.frames, firstPlay);
+    for (size_t i = 0; i < presses.size() && !changed; ++i) {
+      for (size_t j = i + 1; j < presses.size() && !changed; ++j) {
+        const Press& a = presses[i];
+        const Press& b = presses[j];
+        if (a.key != b.key || b.first != a.last + 2) continue;
+        std::vector<std::vector<FrameKeys>> tries;
+        tries.push_back(result.frames);
+        SetKey(tries.back(), a.last + 1, a.last + 1, a.key, true);  // one press
+        for (int step = 1; step <= 3; ++step) tries.push_back(MovePress(result.frames, b, step));
+        for (int step = 1; step <= 2; ++step) {
+          if (a.first - step >= firstPlay) tries.push_back(MovePress(result.frames, a, -step));
+        }
+        for (std::vector<FrameKeys>& edited : tries) {
+          if (Clock::now() >= until) return;
+          MarginReport report;
+          Score score = Evaluate(target, edited, true, report);
+          ++result.tries;
+          if (!score.clears || score.failures != 0) continue;
+          result.frames = std::move(edited);
+          result.report = std::move(report);
+          ++result.changes;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameKeys>& frames, double seconds,
@@ -131,11 +178,34 @@ HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameK
   Score best = Evaluate(target, frames, false, result.report);
   ++result.tries;
   if (!best.clears) return result;
+  // A route that clears on its last frames has nothing to spare there: the
+  // moves held as it clears go on for a while, so a press a frame late still gets there.
+  if (best.failures > 0) {
+    std::vector<FrameKeys> padded = result.frames;
+    const int64_t clearAt = result.report.run.firstPlay + result.report.run.clearFrame - 1;
+    FrameKeys moving = 0;
+    for (int k = 0; k < static_cast<int>(std::size(kKeyNames)); ++k) {
+      const int code = kKeyNames[k].code;
+      if (code == KEY_LEFT || code == KEY_RIGHT) moving |= static_cast<FrameKeys>(1u << k);
+    }
+    const FrameKeys held = padded[static_cast<size_t>(clearAt)] & moving;
+    for (size_t f = static_cast<size_t>(clearAt); f < padded.size(); ++f) padded[f] |= held;
+    padded.insert(padded.end(), static_cast<size_t>(kEndPadFrames), held);
+    MarginReport report;
+    Score score = Evaluate(target, padded, false, report);
+    ++result.tries;
+    if (score.BetterThan(best) || (score.clears && score.failures <= best.failures)) {
+      best = score;
+      result.frames = std::move(padded);
+      result.report = std::move(report);
+      ++result.changes;
+    }
+  }
   while (best.failures > 0 && Clock::now() < until) {
-    const Press failing = std::min_element(result.report.failures.begin(), result.report.failures.end(),
-                                           [](const PressFailure& a, const PressFailure& b) {
-                                             return a.press.first < b.press.first;
-                                           })->press;
+    const PressFailure failing = *std::min_element(result.report.failures.begin(), result.report.failures.end(),
+                                                   [](const PressFailure& a, const PressFailure& b) {
+                                                     return a.press.first < b.press.first;
+                                                   });
     bool improved = false;
     ForEachEdit(result.frames, result.report.run.firstPlay, failing, [&](std::vector<FrameKeys> edited) {
       if (Clock::now() >= until) return true;
@@ -165,5 +235,6 @@ HumanizeResult HumanizeRoute(const RouteTarget& target, const std::vector<FrameK
                    static_cast<long long>(result.tries));
     }
   }
+  if (best.failures == 0) CloseOneFrameGaps(target, until, result);
   return result;
 }
