@@ -13,10 +13,15 @@ stages a page) and screens.png (the title, a game over and a clear). No stage
 named: all 60.
 
 The second form starts the real game of BUILD_DIR in an X window (under
-xvfb-run, which it calls itself when there is no display) and takes the window's
-picture: the title, each named stage at its start and after losing its life
-(game over), and a clear on a scratch copy of the data whose stage 1 ends at
-once. No stage named: the first stage of each backdrop and the tallest stages.
+xvfb-run, which it calls itself when there is no display) on a scratch copy of
+the data and takes the window's picture: the title; each named stage at its
+start and after losing its life (game over), and started again where its route
+stood at the highest and at the lowest camera (the start moved there, so the
+screen is near, not exactly, that frame); and a clear, on a stage 1 whose goal
+is three steps away. Each stage is played from a slot a few title keys away
+that shows its backdrop (its file copied there), as taps can go astray on a busy
+machine. No stage named: one of each backdrop, the tallest stages, and some with
+pits and dips.
 
 BUILD_DIR holds sorakake-headless and sorakake. Needs ImageMagick and IPAGothic
 (texts in the put-together pictures are drawn with the game's font), and for
@@ -35,8 +40,9 @@ DATA = os.path.join(ROOT, "data")
 FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
 TITLE, PLAY = 1, 5
 STAGES = 60
-# One stage of each backdrop, and the ones whose camera climbs farthest.
-WINDOW_STAGES = [1, 6, 11, 16, 21, 20, 27, 29, 42, 53]
+# One stage of each backdrop, the ones whose camera climbs farthest, and some with
+# pits and shallow dips.
+WINDOW_STAGES = [1, 6, 11, 16, 21, 12, 20, 27, 42, 53, 29, 31, 34]
 
 
 def trace(headless, script):
@@ -56,9 +62,9 @@ def drawn_in_play(frame, number):
 
 
 def moments(headless, number):
-    """(label, cameraY, frame, draws) of the first play frame, of the first frame
-    with the highest camera and of the first with the lowest, and the first
-    cleared frame (None if the route does not clear)."""
+    """The first play frame, the first frame with the highest camera and the
+    first with the lowest (each a dict: label, frame, cameraY, the hero's x and
+    y, draws), and the first cleared frame (None if the route does not clear)."""
     keys = os.path.join(ROOT, "stages", "routes", "stage%d.keys" % number)
     if not os.path.exists(keys):
         return [], None
@@ -66,17 +72,17 @@ def moments(headless, number):
     for frame in trace(headless, keys):
         if not drawn_in_play(frame, number):
             continue
-        shot = (frame["cameraY"], frame["frame"], frame["draws"])
+        shot = {k: frame[k] for k in ("frame", "cameraY", "x", "y", "draws")}
         start = start or shot
-        if high is None or shot[0] < high[0]:
+        if high is None or shot["cameraY"] < high["cameraY"]:
             high = shot
-        if low is None or shot[0] > low[0]:
+        if low is None or shot["cameraY"] > low["cameraY"]:
             low = shot
         if clear is None and frame["cleared"] == 1:
             clear = shot
     if start is None:
         return [], None
-    return [("start",) + start, ("highest",) + high, ("lowest",) + low], clear
+    return [dict(start, label="start"), dict(high, label="highest"), dict(low, label="lowest")], clear
 
 
 def see_through(cache, made, name):
@@ -137,13 +143,15 @@ def from_traces(build, out_dir, stages):
                 continue
             clear = clear or (number, cleared)
             tiles = []
-            for label, camera, frame, draws in shots:
-                path = os.path.join(cache, "s%d-%s.png" % (number, label))
-                composite(cache, made, draws, path)
-                tiles.append(("stage %d %s: frame %d, cameraY %d" % (number, label, frame, camera), path))
+            for shot in shots:
+                path = os.path.join(cache, "s%d-%s.png" % (number, shot["label"]))
+                composite(cache, made, shot["draws"], path)
+                tiles.append(("stage %d %s: frame %d, cameraY %d" % (number, shot["label"], shot["frame"],
+                                                                   shot["cameraY"]), path))
             sheets.append(os.path.join(out_dir, "stage%d.png" % number))
             side_by_side(tiles, sheets[-1], 3)
-            print("stage %d: %s (cameraY %d .. %d)" % (number, sheets[-1], shots[1][1], shots[2][1]))
+            print("stage %d: %s (cameraY %d .. %d)" % (number, sheets[-1], shots[1]["cameraY"],
+                                                        shots[2]["cameraY"]))
         pages(sheets, out_dir)
 
         # The title, a game over (the life lost at once) and the first clear seen.
@@ -153,7 +161,7 @@ def from_traces(build, out_dir, stages):
         frames = list(trace(headless, lose))
         screens = [("title", frames[0]["draws"]), ("game over", frames[-1]["draws"])]
         if clear and clear[1]:
-            screens.append(("clear, stage %d" % clear[0], clear[1][2]))
+            screens.append(("clear, stage %d" % clear[0], clear[1]["draws"]))
         tiles = []
         for caption, draws in screens:
             tiles.append((caption, os.path.join(cache, caption.replace(" ", "_").replace(",", "") + ".png")))
@@ -162,13 +170,41 @@ def from_traces(build, out_dir, stages):
         print("title, game over and clear: %s" % os.path.join(out_dir, "screens.png"))
 
 
-def stage_keys(number):
-    """Title taps from stage 1 to `number`: Down steps five, Right one."""
-    down, right = divmod(number - 1, 5)
-    return ["Down"] * down + ["Right"] * right
+# Title keys are taps, and a loaded machine can lose or double one, so each stage is
+# played from a stand-in slot a few taps from stage 1 that shows the same backdrop: its
+# file is copied there. Slots 11 to 13 are avoided (their scripted traps go by number).
+STAND_IN = {"画像/back01.jpg": (1, []), "画像/back02.jpg": (6, ["Down"]),
+            "画像/back03.jpg": (14, ["Down", "Down", "Right", "Right", "Right"]),
+            "画像/back04.bmp": (60, ["Left"]), "画像/back05.jpg": (21, ["Down"] * 4)}
+
+
+def read_stage(path):
+    """(header, rows of codes) of a stage file."""
+    with open(path) as f:
+        header = [int(v) for v in f.readline().split(",")[:3]]
+        codes = [int(v) for v in f.read().replace("\n", ",").split(",") if v.strip()]
+    width = header[0]
+    return header, [codes[i:i + width] for i in range(0, len(codes), width)]
+
+
+def write_stage(path, header, rows):
+    with open(path, "w") as f:
+        f.write(",".join(map(str, header)) + "\n" + "".join(",".join(map(str, r)) + ",\n" for r in rows))
+
+
+def start_at(header, rows, row, col):
+    """The stage with its start moved to the empty cell nearest (row, col), or None."""
+    for dr, dc in [(0, 0), (-1, 0), (0, -1), (0, 1), (-1, -1), (-1, 1), (-2, 0)]:
+        r, c = row + dr, col + dc
+        if 0 <= r < len(rows) and 0 <= c < header[0] and rows[r][c] == 255:
+            moved = [[255 if code == 128 else code for code in line] for line in rows]
+            moved[r][c] = 128
+            return moved
+    return None
 
 
 def in_window(build, out_dir, stages):
+    headless = os.path.join(build, "sorakake-headless")
     sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
     import realwindow as rw
 
@@ -177,53 +213,104 @@ def in_window(build, out_dir, stages):
         subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
         print(path)
 
-    def play(data, work, shots):
-        """Starts the game on `data` in the folder `work` and runs `shots(window)`."""
-        game = subprocess.Popen([os.path.join(build, "sorakake")], cwd=work,
-                                env=dict(os.environ, SDL_AUDIODRIVER="dummy",
-                                         ASAN_OPTIONS="detect_leaks=0"),
+    def play(data, shots):
+        """Starts the game in the data folder `data` and runs `shots(window)`."""
+        # A runtime folder of its own keeps its one-copy lock apart from any other game running.
+        game = subprocess.Popen([os.path.join(build, "sorakake")], cwd=data,
+                                env=dict(os.environ, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0",
+                                         XDG_RUNTIME_DIR=runtime),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             window = rw.window_of_process(game.pid)
-            time.sleep(1.5)
-            shots(window)
+            # The game pauses without the focus, and keys sent before it has it are lost.
+            rw.run("xdotool", "windowfocus", "--sync", window)
+            rw.poll("the focus", lambda: rw.xdo("getwindowfocus").strip() == window)
+            rw.poll("the first frame", lambda: rw.Picture.of_window(window).mean() > 10)
+            time.sleep(0.5)
+            return shots(window)
         finally:
             rw.stop(game)
 
-    def every_stage(window):
-        shoot(window, "window-title")
-        for number in stages:
-            for key in stage_keys(number):
-                rw.tap(window, key)
-            rw.tap(window, "Return")
-            time.sleep(1.0)
-            shoot(window, "window-stage%d-start" % number)
-            rw.tap(window, "k")
-            time.sleep(0.5)
-            shoot(window, "window-stage%d-gameover" % number)
-            rw.tap(window, "g")
-            time.sleep(0.5)
-            for key in stage_keys(number):  # back to stage 1
-                rw.tap(window, {"Down": "Up", "Right": "Left"}[key])
+    def tap(window, key):
+        rw.tap(window, key, 0.1)
+        time.sleep(0.15)  # a gap of a few frames, even in a slow (sanitised) build
+
+    def shows(picture, backdrop):
+        """The share of the window's pixels that are the backdrop's own."""
+        same = total = 0
+        for y in range(0, 480, 8):
+            for x in range(0, 640, 8):
+                total += 1
+                same += max(abs(a - b) for a, b in zip(picture.pixel(x, y), backdrop.pixel(x, y))) <= 12
+        return same / total
+
+    def start(backdrop, name, lose=False):
+        """From a fresh title, the stand-in slot started and its picture taken (tried
+        again while it does not show the backdrop); then, if asked, the one life
+        lost and the game over taken."""
+        slot, keys = STAND_IN[backdrop]
+        picture = rw.Picture.load(os.path.join(DATA, backdrop))
+
+        def shots(window):
+            for key in keys:
+                tap(window, key)
+            tap(window, "Return")
+            time.sleep(0.2)  # before a start in mid-air has fallen far
+            if shows(rw.Picture.of_window(window), picture) < 0.2:
+                return False
+            shoot(window, name)
+            if lose:
+                tap(window, "k")
+                time.sleep(0.3)
+                shoot(window, name.replace("-start", "-gameover"))
+            return True
+        return slot, shots
+
+    def play_as(data, number, grid, header, shots_of):
+        slot, shots = shots_of
+        write_stage(os.path.join(data, "stage", "stage%d.txt" % slot), header, grid)
+        for _ in range(3):
+            if play(data, shots):
+                return
+        print("stage %d: the title keys went astray three times; no picture" % number)
 
     def clear(window):
-        rw.tap(window, "Return")
-        time.sleep(0.5)
+        tap(window, "Return")
         rw.hold(window, "Right", 1.0)
         time.sleep(0.5)
         shoot(window, "window-clear")
 
-    play(DATA, DATA, every_stage)
     with tempfile.TemporaryDirectory() as scratch:
-        copy = os.path.join(scratch, "data")
-        shutil.copytree(DATA, copy)
+        data = os.path.join(scratch, "data")  # a copy, whose stage files are changed
+        shutil.copytree(DATA, data)
+        runtime = os.path.join(scratch, "run")
+        os.mkdir(runtime, 0o700)
+        play(data, lambda window: shoot(window, "window-title"))
+        for number in stages:
+            header, rows = read_stage(os.path.join(DATA, "stage", "stage%d.txt" % number))
+            shots, _ = moments(headless, number)
+            if not shots:
+                print("stage %d: no route, nothing to show" % number)
+                continue
+            backdrop = shots[0]["draws"][0][1]
+            play_as(data, number, rows, header, start(backdrop, "window-stage%d-start" % number, lose=True))
+            # Started where its route stood at the highest and at the lowest camera.
+            for shot in shots[1:]:
+                if shot["cameraY"] == shots[0]["cameraY"]:
+                    continue
+                moved = start_at(header, rows, shot["y"] // 32, shot["x"] // 32)
+                if moved:
+                    play_as(data, number, moved, header,
+                            start(backdrop, "window-stage%d-%s" % (number, shot["label"])))
+                else:
+                    print("stage %d: no empty cell to start from at the %s camera" % (number, shot["label"]))
+            shutil.copytree(os.path.join(DATA, "stage"), os.path.join(data, "stage"), dirs_exist_ok=True)
         # Stage 1 as a floor with the start at its left and the goal three cells on.
         rows = [[255] * 20 for _ in range(15)]
         rows[12][2], rows[12][5] = 128, 65
         rows[13], rows[14] = [1] * 20, [1] * 20
-        with open(os.path.join(copy, "stage", "stage1.txt"), "w") as f:
-            f.write("20,15,3600\n" + "".join(",".join(map(str, r)) + ",\n" for r in rows))
-        play(copy, copy, clear)
+        write_stage(os.path.join(data, "stage", "stage1.txt"), [20, 15, 3600], rows)
+        play(data, clear)
 
 
 def main():

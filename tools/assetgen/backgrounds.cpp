@@ -274,7 +274,7 @@ Image Sky(Rng& rng) {
   SoftCloud(img, 92, 158, 14, Hex(0xf8fbff), Hex(0xd8e8fa), rng, 0.9);
   SoftCloud(img, 200, 206, 10, Hex(0xf4faff), Hex(0xdaeafa), rng, 0.8);
   SoftCloud(img, 36, 222, 8, Hex(0xf4faff), Hex(0xdaeafa), rng, 0.7);
-  for (auto [x, y, size] : {std::array<double, 3>{128, 196, 7}, {258, 226, 6}, {20, 120, 6}})
+  for (auto [x, y, size] : {std::array<double, 3>{128, 150, 7}, {20, 120, 6}})  // high up only, as at night
     Wisp(img, x, y, size, Hex(0xeef6ff), 0.6);
   for (int i = 0; i < 5; ++i) {  // far birds
     int x = 120 + i * 9 + (i % 2) * 3, y = 40 + (i * 7) % 11;
@@ -315,9 +315,9 @@ Image Night(Rng& rng) {
   FillCircle(img, 209, 52, 3, Hex(0xeee0a8));
   FillCircle(img, 219, 61, 4, Hex(0xeee0a8));
   FillCircle(img, 218, 49, 2, Hex(0xeee0a8));
-  // Thin clouds drifting past, lit by the moon.
-  for (auto [x, y, size] : {std::array<double, 3>{70, 74, 12}, {276, 112, 9}, {150, 150, 11}, {50, 196, 9},
-                            {250, 210, 10}})
+  // Thin clouds drifting past, lit by the moon; none low down, where a streak in a pit
+  // could pass for the bottom of it.
+  for (auto [x, y, size] : {std::array<double, 3>{70, 74, 12}, {276, 112, 9}, {150, 150, 11}})
     Wisp(img, x, y, size * 0.8, Mix(Hex(0xb4b4e8), AirAt(air, y), 0.3), 0.5);
   Image full = img.Scaled(2);
   LiftDarkest(full, 24);
@@ -336,8 +336,8 @@ Image Volcano(Rng& rng) {
         if (img.Get(x, y) == Hex(0xffe6a0)) img.Set(x, y, AirAt(air, y));
   // The volcano, its flanks running down into the smoke and glow from below, no foot in sight.
   for (int y = 100; y < kH; ++y) {
-    const double d = y - 100, left = 212 - d * 0.66 - d * d / 1200, right = 246 + d * 0.6 - d * d / 1400;
-    const double veil = std::clamp((y - 112) / 80.0, 0.0, 1.0);
+    const double d = y - 100, left = 212 - d * 0.52, right = 246 + d * 0.46;
+    const double veil = std::clamp((y - 110) / 125.0, 0.0, 1.0);
     for (int x = int(left); x <= int(right); ++x)
       img.Set(x, y, DitherMix(Hex(0x8c4a6e), AirAt(air, y), veil, 6, x, y));
   }
@@ -354,9 +354,7 @@ Image Volcano(Rng& rng) {
     double t = i / 8.0;
     FillCircle(img, 229 - t * 50 + 5 * std::sin(i * 1.3), 92 - t * 44, 6 + t * 10, Hex(0xb07a9a), 0.55 - t * 0.3);
   }
-  // Smoke drifting up from the depths, and embers rising with it.
-  for (auto [x, y, size] : {std::array<double, 3>{40, 214, 9}, {150, 226, 8}, {300, 206, 7}, {96, 188, 6}})
-    Wisp(img, x, y, size, Hex(0xffe0b8), 0.35);
+  // Embers rising from the depths.
   for (int i = 0; i < 60; ++i) {
     int x = rng.Int(0, kW - 1), y = rng.Int(40, kH - 1);
     img.Set(x, y, rng.Unit() < 0.5 ? Hex(0xffd070) : Hex(0xff9a5a));
