@@ -171,11 +171,13 @@ def from_traces(build, out_dir, stages):
 
 
 # Title keys are taps, and a loaded machine can lose or double one, so each stage is
-# played from a stand-in slot a few taps from stage 1 that shows the same backdrop: its
-# file is copied there. Slots 11 to 13 are avoided (their scripted traps go by number).
-STAND_IN = {"画像/back01.jpg": (1, []), "画像/back02.jpg": (6, ["Down"]),
-            "画像/back03.jpg": (14, ["Down", "Down", "Right", "Right", "Right"]),
-            "画像/back04.bmp": (60, ["Left"]), "画像/back05.jpg": (21, ["Down"] * 4)}
+# played from a stand-in slot that shows the same backdrop (its file copied there):
+# stage 1, 6, 11, 16 or 21, reached by Down taps. Each Down lands on the next backdrop, so
+# a lost or doubled tap shows another backdrop, and the try is made again. (Slot 11's
+# scripted traps act only at a few exact places, which a start does not reach in the
+# moment before its picture.)
+STAND_IN = {"画像/back01.jpg": 1, "画像/back02.jpg": 6, "画像/back03.jpg": 11, "画像/back04.bmp": 16,
+            "画像/back05.jpg": 21}
 
 
 def read_stage(path):
@@ -213,23 +215,30 @@ def in_window(build, out_dir, stages):
         subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
         print(path)
 
-    def play(data, shots):
-        """Starts the game in the data folder `data` and runs `shots(window)`."""
-        # A runtime folder of its own keeps its one-copy lock apart from any other game running.
-        game = subprocess.Popen([os.path.join(build, "sorakake")], cwd=data,
-                                env=dict(os.environ, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0",
-                                         XDG_RUNTIME_DIR=runtime),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            window = rw.window_of_process(game.pid)
-            # The game pauses without the focus, and keys sent before it has it are lost.
-            rw.run("xdotool", "windowfocus", "--sync", window)
-            rw.poll("the focus", lambda: rw.xdo("getwindowfocus").strip() == window)
-            rw.poll("the first frame", lambda: rw.Picture.of_window(window).mean() > 10)
-            time.sleep(0.5)
-            return shots(window)
-        finally:
-            rw.stop(game)
+    def play(data, shots, tries=5):
+        """Starts the game in the data folder `data` and runs `shots(window)`, again
+        (up to `tries` times) while the window does not come or `shots` says False."""
+        for _ in range(tries):
+            # A runtime folder of its own keeps its one-copy lock apart from any other game.
+            with open(os.path.join(runtime, "stderr"), "w") as err:
+                game = subprocess.Popen([os.path.join(build, "sorakake")], cwd=data, stdout=err, stderr=err,
+                                        env=dict(os.environ, SDL_AUDIODRIVER="dummy",
+                                                 ASAN_OPTIONS="detect_leaks=0", XDG_RUNTIME_DIR=runtime))
+            try:
+                window = rw.window_of_process(game.pid)
+                # The game pauses without the focus, and keys sent before it has it are lost.
+                rw.run("xdotool", "windowfocus", "--sync", window)
+                rw.poll("the focus", lambda: rw.xdo("getwindowfocus").strip() == window)
+                rw.poll("the first frame", lambda: rw.Picture.of_window(window).mean() > 10)
+                time.sleep(0.5)
+                if shots(window) is not False:
+                    return True
+            except rw.Failure as e:
+                with open(os.path.join(runtime, "stderr")) as err:
+                    print("the game: %s; it said: %s" % (e, err.read()[-500:]))
+            finally:
+                rw.stop(game)
+        return False
 
     def tap(window, key):
         rw.tap(window, key, 0.1)
@@ -248,7 +257,8 @@ def in_window(build, out_dir, stages):
         """From a fresh title, the stand-in slot started and its picture taken (tried
         again while it does not show the backdrop); then, if asked, the one life
         lost and the game over taken."""
-        slot, keys = STAND_IN[backdrop]
+        slot = STAND_IN[backdrop]
+        keys = ["Down"] * ((slot - 1) // 5)
         picture = rw.Picture.load(os.path.join(DATA, backdrop))
 
         def shots(window):
@@ -256,7 +266,10 @@ def in_window(build, out_dir, stages):
                 tap(window, key)
             tap(window, "Return")
             time.sleep(0.2)  # before a start in mid-air has fallen far
-            if shows(rw.Picture.of_window(window), picture) < 0.2:
+            share = shows(rw.Picture.of_window(window), picture)
+            if share < 0.2:
+                shoot(window, name + "-astray")
+                print("%s: %d%% of the backdrop seen; again" % (name, 100 * share))
                 return False
             shoot(window, name)
             if lose:
@@ -269,10 +282,8 @@ def in_window(build, out_dir, stages):
     def play_as(data, number, grid, header, shots_of):
         slot, shots = shots_of
         write_stage(os.path.join(data, "stage", "stage%d.txt" % slot), header, grid)
-        for _ in range(3):
-            if play(data, shots):
-                return
-        print("stage %d: the title keys went astray three times; no picture" % number)
+        if not play(data, shots):
+            print("stage %d: every try went astray; no picture" % number)
 
     def clear(window):
         tap(window, "Return")

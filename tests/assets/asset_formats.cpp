@@ -145,8 +145,8 @@ Lab ToLab(uint32_t c) {
   return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
-// The typical colour of a patch: the median of each coordinate, so a few trees or
-// flowers on the ground do not shift it.
+// The typical colour of a patch: the median of each coordinate, so a few clouds, trunks
+// or stars do not shift it.
 Lab Typical(std::vector<Lab> cs) {
   const auto median = [&](double Lab::*coordinate) {
     std::vector<double> v;
@@ -185,10 +185,10 @@ void CheckTextContrast(const std::string& file, const Pixels& px) {
 // horizon, a hill line, the top of a haze or cloud bank), and its air lightens or darkens
 // only slowly from top to bottom (no darker or lighter strip for a pit to show as a floor).
 void CheckNoGround(const std::string& file, const Pixels& px) {
-  constexpr int kStep = 3, kWave = 12;        // rows across an edge; how far a wavy line may wander
+  constexpr int kStep = 3, kWave = 12;             // rows across an edge; how far a wavy line may wander
   constexpr double kEdge = 10, kMostAcross = 0.5;  // L* across an edge; the widest share of columns allowed
-  constexpr int kApartRows = 32;
-  constexpr double kMostChange = 8;                // L* between typical rows that far apart
+  constexpr int kApartRows = 32;                   // a tile row's height...
+  constexpr double kMostChange = 8;                // ...and the most the typical L* may change over it
   std::vector<Lab> lab(px.rgb.size());
   for (size_t i = 0; i < lab.size(); ++i) lab[i] = ToLab(px.rgb[i]);
   const auto at = [&](int x, int y) { return lab[size_t(y) * px.w + x]; };
@@ -226,14 +226,17 @@ void CheckNoGround(const std::string& file, const Pixels& px) {
                    " rows below row " + std::to_string(steepestRow) + ": a pit would show a floor there");
 }
 
-// The title screen's own texts are drawn over the picture: the stage number in white, the
-// key line in black (16 px, from the left margin); each needs its backdrop to read (4.5:1).
+// The title screen's own texts are drawn over the picture (16 px): the version in black,
+// the stage number in white and the key line in black; each needs its backdrop to read
+// (4.5:1).
 void CheckTitleTexts(const std::string& file, const Pixels& px) {
   const struct {
     const char* what;
     int left, top, right, bottom;
     bool white;
-  } texts[] = {{"white stage number", 20, 300, 140, 316, true}, {"black key line", 20, 350, 330, 366, false}};
+  } texts[] = {{"black version", 500, 270, 572, 286, false},
+               {"white stage number", 20, 300, 140, 316, true},
+               {"black key line", 20, 350, 330, 366, false}};
   for (const auto& t : texts) {
     int readable = 0, all = 0;
     for (int y = t.top; y < t.bottom; ++y)

@@ -26,27 +26,6 @@ std::function<double(double)> Ridge(double base, std::initializer_list<std::arra
   };
 }
 
-// A flat-bottomed cumulus: a row of puffs with a shaded underside.
-void Cloud(Image& img, double cx, double cy, double size, Rgb light, Rgb shade, Rng& rng,
-           double alpha = 1.0) {
-  struct Puff {
-    double x, y, r;
-  };
-  std::vector<Puff> puffs;
-  int n = 3 + int(size / 9);
-  for (int i = 0; i < n; ++i) {
-    double t = n > 1 ? double(i) / (n - 1) : 0.5;
-    double r = size * (0.30 + 0.32 * std::sin(t * kPi)) * rng.Range(0.85, 1.1);
-    puffs.push_back({cx + (t - 0.5) * size * 1.9, cy - r * 0.45, r});
-  }
-  for (const Puff& p : puffs) FillCircle(img, p.x, p.y + 2, p.r, shade, alpha);
-  for (const Puff& p : puffs) FillCircle(img, p.x - 1, p.y - 1, p.r - 1, light, alpha);
-  // A flat base, shaded.
-  double half = size * 0.95;
-  for (int y = int(cy); y < int(cy + size * 0.18); ++y)
-    for (int x = int(cx - half); x < int(cx + half); ++x) img.Blend(x, y, shade, alpha);
-}
-
 void Flowers(Image& img, Rng& rng, int count, double yTop, double yBottom,
              std::initializer_list<Rgb> colours) {
   std::vector<Rgb> cs(colours);
@@ -86,9 +65,9 @@ Rgb AirAt(std::initializer_list<Stop> stops, double y) {
   return above->c;
 }
 
-// A heap of round puffs, biggest in the middle, its underside rounded and in shade:
-// nothing flat enough to stand on.
-void SoftCloud(Image& img, double cx, double cy, double size, Rgb light, Rgb shade, Rng& rng, double alpha = 1.0) {
+// A cumulus: a heap of round puffs, biggest in the middle, its underside rounded and in
+// shade, nothing flat enough to stand on.
+void Cloud(Image& img, double cx, double cy, double size, Rgb light, Rgb shade, Rng& rng, double alpha = 1.0) {
   const int n = 3 + int(size / 8);
   std::vector<std::array<double, 3>> puffs;
   for (int i = 0; i < n; ++i) {
@@ -107,7 +86,7 @@ void Wisp(Image& img, double x, double y, double size, Rgb c, double alpha) {
 }
 
 // A far island of meadow afloat: grass, a tree or two and a few flowers on a clod of
-// earth that tapers to a point, roots trailing, all paled by the air between.
+// earth that tapers to a point, all paled by the air between.
 void FarIsle(Image& img, Rng& rng, double cx, double top, double half, Rgb air, double haze) {
   const auto far = [&](uint32_t c) { return Mix(Hex(c), air, haze); };
   std::vector<std::pair<double, double>> clod{{cx + half, top + 1}, {cx - half, top + 1}};
@@ -144,11 +123,11 @@ Image Meadow(Rng& rng) {
   const auto air = {Stop{0, Hex(0x66b0f4)}, Stop{120, Hex(0xa6daf2)}, Stop{240, Hex(0xd8f0c4)}};
   Air(img, air, 10);
   // The meadow is down there somewhere; up here only tufts of it float by.
-  SoftCloud(img, 110, 40, 20, Hex(0xffffff), Hex(0xd8e8fa), rng);
-  SoftCloud(img, 292, 20, 12, Hex(0xffffff), Hex(0xd8e8fa), rng);
-  SoftCloud(img, 182, 136, 16, Hex(0xfbfdff), Hex(0xdcecf8), rng, 0.9);
-  SoftCloud(img, 30, 176, 12, Hex(0xf6fbff), Hex(0xdcecf2), rng, 0.8);
-  SoftCloud(img, 262, 222, 10, Hex(0xf6fbff), Hex(0xe0f0e8), rng, 0.7);
+  Cloud(img, 110, 40, 20, Hex(0xffffff), Hex(0xd8e8fa), rng);
+  Cloud(img, 292, 20, 12, Hex(0xffffff), Hex(0xd8e8fa), rng);
+  Cloud(img, 182, 136, 16, Hex(0xfbfdff), Hex(0xdcecf8), rng, 0.9);
+  Cloud(img, 30, 176, 12, Hex(0xf6fbff), Hex(0xdcecf2), rng, 0.8);
+  Cloud(img, 262, 222, 10, Hex(0xf6fbff), Hex(0xe0f0e8), rng, 0.7);
   for (auto [x, y, half, haze] : {std::array<double, 4>{236, 78, 22, 0.42}, {62, 112, 15, 0.5},
                                   {150, 196, 11, 0.56}, {298, 160, 8, 0.62}, {24, 228, 7, 0.64}})
     FarIsle(img, rng, x, y, half, AirAt(air, y), haze);
@@ -267,13 +246,13 @@ Image Sky(Rng& rng) {
   FillCircle(img, 238, 123, 4, Hex(0x92d0c4));
   FillCircle(img, 226, 124, 3, Hex(0x92d0c4));
   // Clouds at every height, the lower ones farther below and smaller.
-  SoftCloud(img, 60, 56, 22, Hex(0xffffff), Hex(0xcfe2fa), rng);
-  SoftCloud(img, 164, 92, 30, Hex(0xffffff), Hex(0xcfe2fa), rng);
-  SoftCloud(img, 292, 52, 12, Hex(0xf4faff), Hex(0xd8e8fa), rng, 0.9);
-  SoftCloud(img, 288, 168, 18, Hex(0xffffff), Hex(0xd4e6fa), rng);
-  SoftCloud(img, 92, 158, 14, Hex(0xf8fbff), Hex(0xd8e8fa), rng, 0.9);
-  SoftCloud(img, 200, 206, 10, Hex(0xf4faff), Hex(0xdaeafa), rng, 0.8);
-  SoftCloud(img, 36, 222, 8, Hex(0xf4faff), Hex(0xdaeafa), rng, 0.7);
+  Cloud(img, 60, 56, 22, Hex(0xffffff), Hex(0xcfe2fa), rng);
+  Cloud(img, 164, 92, 30, Hex(0xffffff), Hex(0xcfe2fa), rng);
+  Cloud(img, 292, 52, 12, Hex(0xf4faff), Hex(0xd8e8fa), rng, 0.9);
+  Cloud(img, 288, 168, 18, Hex(0xffffff), Hex(0xd4e6fa), rng);
+  Cloud(img, 92, 158, 14, Hex(0xf8fbff), Hex(0xd8e8fa), rng, 0.9);
+  Cloud(img, 200, 206, 10, Hex(0xf4faff), Hex(0xdaeafa), rng, 0.8);
+  Cloud(img, 36, 222, 8, Hex(0xf4faff), Hex(0xdaeafa), rng, 0.7);
   for (auto [x, y, size] : {std::array<double, 3>{128, 150, 7}, {20, 120, 6}})  // high up only, as at night
     Wisp(img, x, y, size, Hex(0xeef6ff), 0.6);
   for (int i = 0; i < 5; ++i) {  // far birds
