@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libmpg123-dev
-  libfontconfig-dev fontconfig fonts-ipafont-gothic libjpeg-dev
+  libfontconfig-dev fontconfig fonts-ipafont-gothic libjpeg-dev libfreetype-dev
   xvfb xauth x11-utils xdotool imagemagick sox libsox-fmt-mp3 lame libx11-dev
   python3
   desktop-file-utils appstream man-db

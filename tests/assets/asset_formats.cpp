@@ -145,10 +145,8 @@ Lab ToLab(uint32_t c) {
   return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
-double Distance(Lab p, Lab q) { return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b); }
-
-// The typical colour of a patch: the median of each coordinate, so a few trees or
-// flowers on the ground do not shift it.
+// The typical colour of a patch: the median of each coordinate, so a few clouds, trunks
+// or stars do not shift it.
 Lab Typical(std::vector<Lab> cs) {
   const auto median = [&](double Lab::*coordinate) {
     std::vector<double> v;
@@ -182,38 +180,74 @@ void CheckTextContrast(const std::string& file, const Pixels& px) {
     Fail(file, "black volume text reads at 4.5:1 on only " + Fixed(100 * readable) + "% of its corner");
 }
 
-// A gap in the floor must read as a drop: the near ground ends at an edge that falls
-// sharply into shade, and the bottom two tile rows a pit shows hold nothing that looks
-// like more of that ground.
-void CheckDrop(const std::string& file, const Pixels& px) {
-  constexpr int kSearchTop = 368, kPitTop = 416;  // the edge sits above the two tile rows a pit shows
-  constexpr double kEdgeStep = 15, kApart = 12;   // L* across the edge; distance from the ground
-  const auto at = [&](int x, int y) { return ToLab(px.rgb[size_t(y) * px.w + x]); };
-  std::vector<Lab> ground;
-  int edged = 0;
-  for (int x = 0; x < px.w; ++x) {
-    int edge = -1;
-    double step = kEdgeStep;
-    for (int y = kSearchTop; y < kPitTop; ++y)
-      if (const double fall = at(x, y).l - at(x, y + 4).l; fall >= step) step = fall, edge = y;
-    if (edge < 0) continue;
-    ++edged;
-    for (int y = edge - 8; y < edge - 1; ++y) ground.push_back(at(x, y));
+// The backdrop stays put on the screen while ledges and pits move over it at every camera
+// height, so nothing in it may read as ground: no edge runs across most of its width (a
+// horizon, a hill line, the top of a haze or cloud bank), and its air lightens or darkens
+// only slowly from top to bottom (no darker or lighter strip for a pit to show as a floor).
+void CheckNoGround(const std::string& file, const Pixels& px) {
+  constexpr int kStep = 3, kWave = 12;             // rows across an edge; how far a wavy line may wander
+  constexpr double kEdge = 10, kMostAcross = 0.5;  // L* across an edge; the widest share of columns allowed
+  constexpr int kApartRows = 32;                   // a tile row's height...
+  constexpr double kMostChange = 8;                // ...and the most the typical L* may change over it
+  std::vector<Lab> lab(px.rgb.size());
+  for (size_t i = 0; i < lab.size(); ++i) lab[i] = ToLab(px.rgb[i]);
+  const auto at = [&](int x, int y) { return lab[size_t(y) * px.w + x]; };
+  std::vector<std::vector<uint8_t>> edge(size_t(px.h), std::vector<uint8_t>(size_t(px.w), 0));
+  for (int y = 0; y + kStep < px.h; ++y)
+    for (int x = 0; x < px.w; ++x) edge[y][x] = std::abs(at(x, y).l - at(x, y + kStep).l) >= kEdge;
+  double widest = 0;
+  int widestRow = 0;
+  for (int y = 0; y + kWave <= px.h; ++y) {
+    int across = 0;
+    for (int x = 0; x < px.w; ++x) {
+      bool any = false;
+      for (int k = 0; k < kWave && !any; ++k) any = edge[y + k][x];
+      across += any;
+    }
+    if (const double share = double(across) / px.w; share > widest) widest = share, widestRow = y;
   }
-  if (edged < px.w * 95 / 100)
-    return Fail(file, "the near ground breaks off sharply in only " + std::to_string(edged) + " of " +
-                          std::to_string(px.w) + " columns: a pit would show no edge");
-  const Lab near = Typical(ground);
-  double closest = 1e9;
-  for (int y = kPitTop; y < px.h; ++y) {
+  std::vector<Lab> typical;
+  for (int y = 0; y < px.h; ++y) {
     std::vector<Lab> row;
     for (int x = 0; x < px.w; ++x) row.push_back(at(x, y));
-    closest = std::min(closest, Distance(Typical(row), near));
+    typical.push_back(Typical(row));
   }
-  std::printf("%s: edge in %d of %d columns; pit rows differ from the ground by %s or more (L*a*b*)\n",
-              file.c_str(), edged, px.w, Fixed(closest).c_str());
-  if (closest < kApart)
-    Fail(file, "a row a pit shows is within " + Fixed(closest) + " (L*a*b*) of the near ground: it reads as lower ground");
+  double steepest = 0;
+  int steepestRow = 0;
+  for (int y = 0; y + kApartRows < px.h; ++y)
+    if (const double d = std::abs(typical[y].l - typical[y + kApartRows].l); d > steepest) steepest = d, steepestRow = y;
+  std::printf("%s: widest horizontal edge %s%% of the width (row %d); air changes by %s at most over %d rows (row %d)\n",
+              file.c_str(), Fixed(100 * widest).c_str(), widestRow, Fixed(steepest).c_str(), kApartRows, steepestRow);
+  if (widest > kMostAcross)
+    Fail(file, "an edge runs across " + Fixed(100 * widest) + "% of the width near row " + std::to_string(widestRow) +
+                   ": behind a ledge it reads as ground");
+  if (steepest > kMostChange)
+    Fail(file, "the air's lightness changes by " + Fixed(steepest) + " (L*) within " + std::to_string(kApartRows) +
+                   " rows below row " + std::to_string(steepestRow) + ": a pit would show a floor there");
+}
+
+// The title screen's own texts are drawn over the picture (16 px): the version in black,
+// the stage number in white and the key line in black; each needs its backdrop to read
+// (4.5:1).
+void CheckTitleTexts(const std::string& file, const Pixels& px) {
+  const struct {
+    const char* what;
+    int left, top, right, bottom;
+    bool white;
+  } texts[] = {{"black version", 500, 270, 572, 286, false},
+               {"white stage number", 20, 300, 140, 316, true},
+               {"black key line", 20, 350, 330, 366, false}};
+  for (const auto& t : texts) {
+    int readable = 0, all = 0;
+    for (int y = t.top; y < t.bottom; ++y)
+      for (int x = t.left; x < t.right; ++x, ++all) {
+        const double l = Luminance(px.rgb[size_t(y) * px.w + x]);
+        readable += (t.white ? 1.05 / (l + 0.05) : (l + 0.05) / 0.05) >= 4.5;
+      }
+    std::printf("%s: %s %s%% readable (4.5:1)\n", file.c_str(), t.what, Fixed(100.0 * readable / all).c_str());
+    if (readable < all * 95 / 100)
+      Fail(file, std::string("the ") + t.what + " reads at 4.5:1 on only " + Fixed(100.0 * readable / all) + "% of its place");
+  }
 }
 
 void CheckWav(const std::string& dir, const char* name) {
@@ -285,8 +319,9 @@ int main(int argc, char** argv) {
   for (const char* back : {"back01.jpg", "back02.jpg", "back03.jpg", "back04.bmp", "back05.jpg"})
     if (const Pixels& px = pictures[back]; px.w) {
       CheckTextContrast(std::string("画像/") + back, px);
-      CheckDrop(std::string("画像/") + back, px);
+      CheckNoGround(std::string("画像/") + back, px);
     }
+  if (const Pixels& px = pictures["title.jpg"]; px.w) CheckTitleTexts("画像/title.jpg", px);
   for (const char* wav : {"monokaitoubottun.wav", "itemitemkakutokushoutakarabako.wav", "アウト音.wav"}) CheckWav(dir, wav);
   for (const char* mp3 : {"se_zunkoro_retro03.mp3", "se_zunkoro_battle09.mp3", "se_zunkoro_se_drink02.mp3",
                           "se_zunkoro_retro04.mp3", "se_zunkoro_retro16.mp3", "se_zunkoro_retro25.mp3",

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::create_directories(assetgen::At(out, assetfiles::kImageFolder));
     std::filesystem::create_directories(assetgen::At(out, assetfiles::kSoundFolder));
-    assetgen::Kit kit(src);
+    assetgen::Kit kit(src, ASSETGEN_TYPEFACE);
     assetgen::MakePictures(kit, out);
     assetgen::MakeBackgrounds(kit, out);
     assetgen::MakeSounds(src, out);

@@ -1,4 +1,5 @@
 // The tiles, the HUD pieces and the big captions (game over, clear, title logo).
+#include <algorithm>
 #include <cmath>
 
 #include "asset_paths.hpp"
@@ -9,7 +10,6 @@ namespace assetgen {
 namespace {
 
 const std::map<char, char> kRedToBlue{{'R', 'B'}, {'S', 'C'}, {'r', 'b'}};
-constexpr Rgb kInk = Hex(0x1c1428);  // the palette's outline colour
 
 Image Tile(const Kit& kit, const std::string& name, const std::map<char, char>& swaps = {}) {
   return kit.Sprite(name, swaps).Scaled(kPixel);
@@ -63,6 +63,65 @@ Image DigitStrip(const Kit& kit) {
   return strip;
 }
 
+constexpr int kPromptSize = 16;  // the size the game writes its own texts in
+
+// A key of the keyboard, its label in the pixel font (< > ^ are arrows), painted at half
+// size and shown doubled.
+Image KeyCap(const Kit& kit, const std::string& label) {
+  const int w = 9 + 6 * int(label.size()), h = 15;
+  Image cap(w, h);
+  const Rgb face = Hex(0xf6f2ff), lip = Hex(0xaaa2d0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if ((x == 0 || x == w - 1) && (y == 0 || y == h - 1)) continue;  // rounded corners
+      const bool rim = x == 0 || x == w - 1 || y == 0 || y == h - 1;
+      cap.Set(x, y, rim ? kInk : y >= 11 ? lip : face);
+    }
+  for (size_t i = 0; i < label.size(); ++i) {
+    const Mask& glyph = kit.font.at(label[i]);
+    for (int y = 0; y < glyph.h; ++y)
+      for (int x = 0; x < glyph.w; ++x)
+        if (glyph.Get(x, y)) cap.Set(5 + 6 * int(i) + x, 3 + y, kInk);
+  }
+  return cap.Scaled(kPixel);
+}
+
+// Letters ringed in ink, so they read on the plate and off it.
+void Say(Image& img, const Kit& kit, const std::string& text, int x, int y, Rgb fill) {
+  const LetterStyle style{.top = fill, .bottom = fill, .shine = fill, .outline = kInk, .outlineWidth = 1,
+                          .shadow = Hex(0x141030), .shadowDx = 0, .shadowDy = 1, .shadowWidth = 1};
+  DrawLettering(img, kit.type.Line(text, kPromptSize, 0, 2), x - 2, y - 2, style);
+}
+
+int PromptWidth(const Kit& kit, const KeyPrompt& p) {
+  const int text = std::max(kit.type.Line(p.japanese, kPromptSize).w, kit.type.Line(p.english, kPromptSize).w);
+  return KeyCap(kit, p.keys).w + 8 + text;
+}
+
+}  // namespace
+
+void PromptPlate(Image& img, const Kit& kit, std::initializer_list<KeyPrompt> prompts, int left, int top) {
+  constexpr int kPad = 10, kGap = 24, kHeight = 54;
+  int width = 2 * kPad - kGap;
+  for (const KeyPrompt& p : prompts) width += PromptWidth(kit, p) + kGap;
+  if (left < 0) left = (img.w - width) / 2;
+  const Rgb plate = Hex(0x2c3c8c), rim = Hex(0x8ea8f0);  // the title's stage plate
+  img.FillRect(left + 2, top, width - 4, kHeight, rim);
+  img.FillRect(left, top + 2, width, kHeight - 4, rim);
+  img.FillRect(left + 2, top + 4, width - 4, kHeight - 8, plate);
+  img.FillRect(left + 4, top + 2, width - 8, kHeight - 4, plate);
+  int x = left + kPad;
+  for (const KeyPrompt& p : prompts) {
+    const Image cap = KeyCap(kit, p.keys);
+    img.Blit(cap, x, top + (kHeight - cap.h) / 2);
+    Say(img, kit, p.japanese, x + cap.w + 8, top + 7, Hex(0xffffff));
+    Say(img, kit, p.english, x + cap.w + 8, top + 28, Hex(0xffe6a0));
+    x += PromptWidth(kit, p) + kGap;
+  }
+}
+
+namespace {
+
 Image GameOver(const Kit& kit) {
   Image half(200, 150);
   const LetterStyle style{.top = Hex(0xff8a78),
@@ -76,14 +135,16 @@ Image GameOver(const Kit& kit) {
                           .shadowWidth = 2};
   Mask game = Word(kit.font, "GAME", 3, 4, 3);
   Mask over = Word(kit.font, "OVER", 3, 4, 3);
-  DrawLettering(half, game, (half.w - game.w) / 2, 2, style);
-  DrawLettering(half, over, (half.w - over.w) / 2, 52, style);
-  Image hero = kit.Sprite("hero_out").Scaled(2);
-  half.Blit(hero, (half.w - hero.w) / 2, 108);
-  Sparkle(half, 78, 110, 3, Hex(0xfff4a8), Hex(0xffd53e));
-  Sparkle(half, 124, 106, 2, Hex(0xfff4a8), Hex(0xffd53e));
-  Sparkle(half, 128, 120, 3, Hex(0xfff4a8), Hex(0xffd53e));
-  return half.Scaled(kPixel);
+  DrawLettering(half, game, (half.w - game.w) / 2, 0, style);
+  DrawLettering(half, over, (half.w - over.w) / 2, 46, style);
+  Image hero = kit.Sprite("hero_out");
+  half.Blit(hero, (half.w - hero.w) / 2, 99);
+  Sparkle(half, 84, 101, 2, Hex(0xfff4a8), Hex(0xffd53e));
+  Sparkle(half, 116, 99, 2, Hex(0xfff4a8), Hex(0xffd53e));
+  Sparkle(half, 118, 111, 2, Hex(0xfff4a8), Hex(0xffd53e));
+  Image full = half.Scaled(kPixel);
+  PromptPlate(full, kit, {{"R", "リトライ", "Retry"}, {"G", "あきらめる", "Give up"}}, kCentred, 240);
+  return full;
 }
 
 Image Clear(const Kit& kit) {
@@ -98,27 +159,29 @@ Image Clear(const Kit& kit) {
                           .shadowDy = 3,
                           .shadowWidth = 2};
   // A ribbon banner under the word, its tails folded behind.
+  constexpr int kLift = 18;  // above the prompt
   Mask tails(half.w, half.h), band(half.w, half.h);
   for (int y = 0; y < half.h; ++y)
     for (int x = 0; x < half.w; ++x) {
       int ex = std::min(x - 2, 147 - x);  // distance from the nearer end
-      if (y >= 48 && y < 76 && ex >= 0 && ex < 22 && !(ex < 9 && std::abs(y - 62) < 9 - ex)) tails.Set(x, y);
-      if (y >= 40 && y < 70 && x >= 14 && x < 136) band.Set(x, y);
+      const int by = y + kLift;
+      if (by >= 48 && by < 76 && ex >= 0 && ex < 22 && !(ex < 9 && std::abs(by - 62) < 9 - ex)) tails.Set(x, y);
+      if (by >= 40 && by < 70 && x >= 14 && x < 136) band.Set(x, y);
     }
   FillOutlined(half, tails, Hex(0xa3203a), kInk);
   FillOutlined(half, band, Hex(0xe8413c), kInk);
-  half.FillRect(14, 41, 122, 2, Hex(0xff8a70));
-  half.FillRect(14, 66, 122, 3, Hex(0xa3203a));
+  half.FillRect(14, 41 - kLift, 122, 2, Hex(0xff8a70));
+  half.FillRect(14, 66 - kLift, 122, 3, Hex(0xa3203a));
   Mask word = Word(kit.font, "CLEAR!", 2, 3, 3, {0, 3, 5, 5, 3, 0});
-  DrawLettering(half, word, (half.w - word.w) / 2, 22, style);
+  DrawLettering(half, word, (half.w - word.w) / 2, 22 - kLift, style);
   const Rgb core = Hex(0xffffff), glow = Hex(0xffe05a);
-  Sparkle(half, 10, 20, 4, core, glow);
-  Sparkle(half, 138, 16, 5, core, glow);
-  Sparkle(half, 20, 88, 3, core, glow);
-  Sparkle(half, 130, 90, 4, core, glow);
-  Sparkle(half, 75, 8, 3, core, glow);
-  Sparkle(half, 76, 88, 2, core, glow);
-  return half.Scaled(kPixel);
+  Sparkle(half, 8, 8, 3, core, glow);
+  Sparkle(half, 141, 6, 4, core, glow);
+  Sparkle(half, 12, 60, 3, core, glow);
+  Sparkle(half, 138, 62, 3, core, glow);
+  Image full = half.Scaled(kPixel);
+  PromptPlate(full, kit, {{"R", "タイトルへ", "Back to title"}}, kCentred, 136);
+  return full;
 }
 
 Image TitleLogo(const Kit& kit) {
