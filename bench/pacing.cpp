@@ -27,7 +27,7 @@
 namespace {
 
 constexpr long kWarmUp = 60;  // the first frames map the window and set up shared memory
-constexpr double kPeriodMs = 1000.0 / 60.0;
+constexpr double kPeriodMs = 1000.0 / kFramesPerSecond;
 
 // Entry and exit of every SDL_RenderPresent the backend makes.
 std::vector<int64_t> g_presentIn, g_presentOut;
@@ -98,7 +98,7 @@ std::vector<int64_t> RunSleepOnly(long frames, long& involuntarySwitches) {
   const int64_t origin = NowNs();
   int64_t frame = 0;
   return Run(frames, involuntarySwitches, [&] {
-    const int64_t deadline = origin + frame++ * 1000000000 / 60;
+    const int64_t deadline = origin + frame++ * 1000000000 / kFramesPerSecond;
     const timespec until{static_cast<time_t>(deadline / 1000000000),
                          static_cast<long>(deadline % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   std::vector<double> wakeLate, presentTime;
   if (!sleepOnly && g_presentIn.size() == g_presentOut.size()) {
     for (size_t k = kWarmUp + 1; k < g_presentIn.size(); ++k) {
-      const double deadline = static_cast<double>(g_origin) + static_cast<double>(k) * 1e9 / 60.0;
+      const double deadline = static_cast<double>(g_origin) + static_cast<double>(k) * 1e9 / kFramesPerSecond;
       wakeLate.push_back((static_cast<double>(g_presentIn[k]) - deadline) / 1e6);
       presentTime.push_back((g_presentOut[k] - g_presentIn[k]) / 1e6);
     }

@@ -10,6 +10,12 @@
 
 #include <cstdint>
 
+// The screen the game draws on: every drawing coordinate is a pixel of it.
+constexpr int kScreenWidth = 640;   // pixels
+constexpr int kScreenHeight = 480;  // pixels
+// PresentFrame paces the loop to this rate, so a frame is its time unit.
+constexpr int kFramesPerSecond = 60;  // frames a second
+
 // Start-up, before InitLibrary. The folder every relative path the game hands
 // over (stage files, pictures, sounds) is read from; "." (the working folder)
 // until set.
@@ -81,7 +87,7 @@ uint32_t MakeColor(int r, int g, int b);
 int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t edgeColour);
 int DrawTextFormat(int x, int y, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
-// Shows the back buffer; the loop is paced to 60 frames a second.
+// Shows the back buffer; the loop is paced to kFramesPerSecond.
 int PresentFrame();
 
 // The colour MakeColor packs: 0x00RRGGBB.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace sdlpure {
 
 // DirectInput scan code (1..255) of the key with this SDL scancode number, or
@@ -45,7 +47,6 @@ int MixerVolume(int volume);
 // Fixed 60 Hz schedule on a monotonic nanosecond clock. Deadlines are
 // origin + frame * 1e9 / 60 in exact integers, so they never drift.
 constexpr int64_t kNsPerSecond = 1000000000;
-constexpr int kFramesPerSecond = 60;
 // Further behind than this (a pause, a stall) and the schedule restarts
 // rather than rushing frames to catch up.
 constexpr int64_t kResyncNs = 100000000;

@@ -51,14 +51,14 @@ bool CreateRenderer() {
 
   // In the window's own format, showing the picture is a plain copy instead of a conversion.
   if (SDL_GetWindowPixelFormat(g.window) == SDL_PIXELFORMAT_RGB888) g.opaqueFormat = SDL_PIXELFORMAT_RGB888;
-  g.backBuffer = SDL_CreateTexture(g.renderer, g.opaqueFormat, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+  g.backBuffer = SDL_CreateTexture(g.renderer, g.opaqueFormat, SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
   if (g.backBuffer) {
     SDL_SetTextureBlendMode(g.backBuffer, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(g.backBuffer, SDL_ScaleModeNearest);
     SDL_SetRenderTarget(g.renderer, g.backBuffer);
   } else {
     Log("no off-screen target (%s); drawing to the window", SDL_GetError());
-    SDL_RenderSetLogicalSize(g.renderer, kScreenW, kScreenH);
+    SDL_RenderSetLogicalSize(g.renderer, kScreenWidth, kScreenHeight);
   }
   SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g.renderer);
@@ -218,20 +218,20 @@ bool OpenWindow() {
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (g.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!g.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g.window = SDL_CreateWindow(g.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW,
-                              kScreenH, flags);
+  g.window = SDL_CreateWindow(g.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                              kScreenHeight, flags);
   if (!g.window) {
     Log("cannot open a window: %s", SDL_GetError());
     return false;
   }
   g.fullScreen = !g.windowed;
-  g.windowedPlace = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH};
+  g.windowedPlace = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
   if (!CreateRenderer()) {
     SDL_DestroyWindow(g.window);
     g.window = nullptr;
     return false;
   }
-  SDL_SetWindowMinimumSize(g.window, kScreenW / 4, kScreenH / 4);
+  SDL_SetWindowMinimumSize(g.window, kScreenWidth / 4, kScreenHeight / 4);
   SDL_StopTextInput();  // keys only; no input-method window
   RestartVsyncTrial();
   if (g.paceMode == sdlpure::PaceMode::Clock) Log("pacing: the clock");
@@ -283,7 +283,7 @@ void ShowBackBuffer() {
     SDL_SetRenderTarget(g.renderer, nullptr);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
-    sdlpure::Rect r = g.keepAspect ? sdlpure::Letterbox(outW, outH, kScreenW, kScreenH)
+    sdlpure::Rect r = g.keepAspect ? sdlpure::Letterbox(outW, outH, kScreenWidth, kScreenHeight)
                                    : sdlpure::Rect{0, 0, outW, outH};
     // Only bars need clearing: the picture itself overwrites what it covers.
     if (r.x != 0 || r.y != 0 || r.w != outW || r.h != outH) {
@@ -411,8 +411,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
   ApplyPendingClear();
   const Image* image = FindImage(handle);
   if (!image) return -1;
-  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image->src.w, kScreenW);
-  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image->src.h, kScreenH);
+  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image->src.w, kScreenWidth);
+  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image->src.h, kScreenHeight);
   if (!sx.visible || !sy.visible) return 0;
   const SDL_Rect src{image->src.x + sx.srcStart, image->src.y + sy.srcStart, sx.srcLen, sy.srcLen};
   const SDL_Rect dst{sx.dstStart, sy.dstStart, sx.dstLen, sy.dstLen};
@@ -426,7 +426,7 @@ int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t /*e
   ApplyPendingClear();
   if (!g.font || !utf8Text) return -1;
   if (utf8Text[0] == '\0') return 0;
-  if (x >= kScreenW || y >= kScreenH) return 0;
+  if (x >= kScreenWidth || y >= kScreenHeight) return 0;
   const CachedText* entry = TextTexture(std::string_view(utf8Text, strnlen(utf8Text, kMaxTextBytes)), colour & 0x00FFFFFFu);
   if (!entry) return -1;
   if (static_cast<int64_t>(x) + entry->w <= 0 || static_cast<int64_t>(y) + entry->h <= 0) return 0;

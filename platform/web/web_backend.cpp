@@ -45,8 +45,6 @@ void web_js_pass_done(double milliseconds, int scene, int stage, int x, int y, i
 
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
 constexpr int kMaxCopies = 16;
 constexpr size_t kMaxTextBytes = 1024;
 constexpr int kCanvasReady = 1, kFontReady = 2, kAudioReady = 4;
@@ -260,7 +258,7 @@ int ChangeWindowMode(int) { return 0; }
 int InitLibrary() {
   if (g.initialised) return 0;
   g.initialised = true;
-  const int ready = web_js_init(kScreenW, kScreenH);
+  const int ready = web_js_init(kScreenWidth, kScreenHeight);
   g.canvas = (ready & kCanvasReady) != 0;
   g.font = (ready & kFontReady) != 0;
   g.audio = (ready & kAudioReady) != 0;
@@ -401,8 +399,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
   if (handle < 0 || static_cast<size_t>(handle) >= g.images.size()) return -1;
   const Image& image = g.images[handle];
   if (!image.ready) return -1;
-  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image.srcW, kScreenW);
-  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image.srcH, kScreenH);
+  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image.srcW, kScreenWidth);
+  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image.srcH, kScreenHeight);
   if (!sx.visible || !sy.visible) return 0;
   const bool keyed = transparent && !g.pictures[image.picture].opaque;
   web_js_draw(image.picture, image.srcX + sx.srcStart, image.srcY + sy.srcStart, sx.srcLen, sy.srcLen, sx.dstStart,
@@ -412,7 +410,7 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
 
 int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t /*edgeColour*/) {
   if (!g.canvas || !g.font || !utf8Text) return -1;
-  if (utf8Text[0] == '\0' || x >= kScreenW || y >= kScreenH) return 0;
+  if (utf8Text[0] == '\0' || x >= kScreenWidth || y >= kScreenHeight) return 0;
   const std::string text(utf8Text, strnlen(utf8Text, kMaxTextBytes));
   web_js_text(x, y, text.c_str(), ColorRed(colour), ColorGreen(colour), ColorBlue(colour));
   return 0;

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace webpure {
 
 // ---- the pass clock ----
 
 // requestAnimationFrame fires at the display's rate (60, 75, 120, 144 Hz or
 // anything else); the game counts its time in passes of exactly 1/60 s. Time
-// is kept in units of 1/60 microsecond, so one pass is a whole number of them
-// and the count never drifts.
-constexpr int64_t kUnitsPerMicrosecond = 60;
+// is kept in units of 1/kFramesPerSecond microsecond, so one pass is a whole
+// number of them (a million) and the count never drifts.
+constexpr int64_t kUnitsPerMicrosecond = kFramesPerSecond;
 constexpr int64_t kUnitsPerPass = 1000000;
 // After a stall (a busy machine, a debugger) the game goes on at once with
 // at most this many passes, instead of racing through the time it missed.

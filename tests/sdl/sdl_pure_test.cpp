@@ -212,7 +212,7 @@ TEST(MixerVolume, FollowsAmplitudeCurveAndRises) {
   }
 }
 
-constexpr int64_t kPeriodFloor = sdlpure::kNsPerSecond / sdlpure::kFramesPerSecond;  // 16666666
+constexpr int64_t kPeriodFloor = sdlpure::kNsPerSecond / kFramesPerSecond;  // 16666666
 
 TEST(PaceNextDeadline, FirstFrameShowsAtOnce) {
   sdlpure::PaceState state;
