@@ -2,6 +2,7 @@
 // the window's events.
 #include <cstring>
 
+#include "platform/common/key_codes.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -22,7 +23,7 @@ bool SwitchesScreenMode(const SDL_KeyboardEvent& key) {
   return (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT);
 }
 
-int KeyCode(const SDL_KeyboardEvent& key) { return sdlpure::DirectInputScanCode(key.keysym.scancode); }
+int KeyCode(const SDL_KeyboardEvent& key) { return keycodes::DirectInputScanCode(key.keysym.scancode); }
 
 Pad* FindPad(SDL_JoystickID id) {
   for (Pad& pad : g.pads) {
@@ -192,7 +193,7 @@ int ReadKeyboard(uint8_t keys[256]) {
   const Uint8* state = SDL_GetKeyboardState(&count);
   for (int scancode = 0; scancode < count; ++scancode) {
     if (!state[scancode]) continue;
-    const int code = sdlpure::DirectInputScanCode(scancode);
+    const int code = keycodes::DirectInputScanCode(scancode);
     if (code > 0 && code < 256) keys[code] = 1;
   }
   // A tap pressed and released between two frames is still seen down once:

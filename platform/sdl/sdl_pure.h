@@ -1,5 +1,5 @@
-// Arithmetic of the SDL backend that needs no SDL: key codes, the keyboard and
-// gamepad snapshot, volume, pacing and its display judgement, geometry.
+// Arithmetic of the SDL backend that needs no SDL: the keyboard and gamepad
+// snapshot, pacing and its display judgement.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,6 @@
 #include "platform/platform.h"
 
 namespace sdlpure {
-
-// DirectInput scan code (1..255) of the key with this SDL scancode number, or
-// -1 when the game's keyboard table has no place for it.
-int DirectInputScanCode(int sdlScancode);
 
 // A key event still waiting in the queue when the snapshot is taken.
 struct QueuedKey {
@@ -32,17 +28,6 @@ int PadButtonKey(int sdlButton);
 constexpr int kStickDeadZone = 10000;
 // The left stick (SDL axis values, -32768..32767, y down) as arrow keys.
 void StickKeys(int x, int y, uint8_t keys[256]);
-
-// The game's text is heavier than the font's regular weight. One row of a
-// one-bit glyph picture (`width` bytes, nonzero: ink) made heavier into
-// `heavy` (width + 1 bytes, 1: ink): every run of ink grows one pixel to
-// the right unless that would close a one-pixel gap, so that the narrow
-// counters of M, m, W or 量 stay open at 16 pixels.
-void EmboldenGlyphRow(const uint8_t* glyph, int width, uint8_t* heavy);
-
-// Game volume (255 full, 0 or less silent, gain 10*log10(v/255) dB) to
-// SDL_mixer's linear 0..128.
-int MixerVolume(int volume);
 
 // Fixed 60 Hz schedule on a monotonic nanosecond clock. Deadlines are
 // origin + frame * 1e9 / 60 in exact integers, so they never drift.
@@ -102,23 +87,5 @@ PaceMode WatchPresent(VsyncWatch& watch, PaceState& pace, PaceMode mode, Present
 // refresh ahead of it and leaves a present that never waits looking as it
 // is. Advances the schedule like PaceNextDeadline and gives the deadline.
 int64_t VsyncPresentAt(PaceState& state, int64_t nowNs, int64_t lastWaitNs);
-
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
-// Where a logicalW x logicalH picture goes in a window, kept in shape and centred.
-Rect Letterbox(int windowW, int windowH, int logicalW, int logicalH);
-
-// One axis of a stretched draw: source pixels [0, srcLen) spread over
-// [a1, a2) on a screen of `screen` pixels. Gives the source run and the
-// destination run to hand to the renderer so that only a bounded area near
-// the screen is touched, whatever the coordinates.
-struct Span {
-  bool visible = false;
-  int srcStart = 0, srcLen = 0;
-  int dstStart = 0, dstLen = 0;
-};
-Span ClipStretchAxis(int a1, int a2, int srcLen, int screen);
 
 }  // namespace sdlpure

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/common/backend_rules.h"
+#include "platform/common/screen_fit.h"
+#include "platform/common/text_weight.h"
 #include "platform/platform.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/sdl_internal.h"
@@ -166,7 +168,7 @@ SDL_Texture* RenderText(const char* text, uint32_t colour, int& w, int& h) {
     const uint32_t ink = 0xFF000000u | (colour & 0x00FFFFFFu);
     std::vector<uint8_t> row(static_cast<size_t>(heavy->w));
     for (int y = 0; y < glyphs->h; ++y) {
-      sdlpure::EmboldenGlyphRow(static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch, glyphs->w,
+      textweight::EmboldenGlyphRow(static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch, glyphs->w,
                                 row.data());
       auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(heavy->pixels) + y * heavy->pitch);
       for (int x = 0; x < heavy->w; ++x) out[x] = row[x] ? ink : 0u;
@@ -283,8 +285,8 @@ void ShowBackBuffer() {
     SDL_SetRenderTarget(g.renderer, nullptr);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
-    sdlpure::Rect r = g.keepAspect ? sdlpure::Letterbox(outW, outH, kScreenWidth, kScreenHeight)
-                                   : sdlpure::Rect{0, 0, outW, outH};
+    screenfit::Rect r = g.keepAspect ? screenfit::Letterbox(outW, outH, kScreenWidth, kScreenHeight)
+                                   : screenfit::Rect{0, 0, outW, outH};
     // Only bars need clearing: the picture itself overwrites what it covers.
     if (r.x != 0 || r.y != 0 || r.w != outW || r.h != outH) {
       SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
@@ -411,8 +413,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
   ApplyPendingClear();
   const Image* image = FindImage(handle);
   if (!image) return -1;
-  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image->src.w, kScreenWidth);
-  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image->src.h, kScreenHeight);
+  const screenfit::Span sx = screenfit::ClipStretchAxis(x1, x2, image->src.w, kScreenWidth);
+  const screenfit::Span sy = screenfit::ClipStretchAxis(y1, y2, image->src.h, kScreenHeight);
   if (!sx.visible || !sy.visible) return 0;
   const SDL_Rect src{image->src.x + sx.srcStart, image->src.y + sy.srcStart, sx.srcLen, sy.srcLen};
   const SDL_Rect dst{sx.dstStart, sy.dstStart, sx.dstLen, sy.dstLen};

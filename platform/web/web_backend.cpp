@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/backend_rules.h"
 #include "platform/common/asset_read.h"
+#include "platform/common/backend_rules.h"
 #include "platform/common/data_files.h"
+#include "platform/common/key_codes.h"
+#include "platform/common/screen_fit.h"
+#include "platform/common/text_weight.h"
+#include "platform/common/volume_law.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_pure.h"
 #include "platform/web/bmp_reader.h"
 #include "platform/web/web.h"
 #include "platform/web/web_pure.h"
@@ -183,7 +186,7 @@ void ActivityChanged() {
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
   const int usage = webpure::HidUsageOfCode(event->code);
-  const int code = sdlpure::DirectInputScanCode(usage);
+  const int code = keycodes::DirectInputScanCode(usage);
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
     webpure::LatchPress(g.keys, code);
     web_js_key_gesture();  // the browser lets sound start only after one
@@ -228,7 +231,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPictureDecoded(int picture, int w, int h
 // Called by the page side for each row of a text's one-bit glyphs: the
 // heavier weight, by the same rule as the native game's text.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebEmboldenRow(const uint8_t* glyph, int width, uint8_t* heavy) {
-  sdlpure::EmboldenGlyphRow(glyph, width, heavy);
+  textweight::EmboldenGlyphRow(glyph, width, heavy);
 }
 
 bool WebStillLoading() { return web_js_pictures_pending() > 0; }
@@ -361,7 +364,7 @@ int CloseDataFile(int handle) { return datafiles::CloseHandle(handle); }
 int SetSoundVolume(int volume, int handle) {
   if (!FindSound(handle)) return -1;
   // The mixer level the native game would use, so both play equally loud.
-  web_js_sound_gain(handle, sdlpure::MixerVolume(volume) / 128.0);
+  web_js_sound_gain(handle, volumelaw::MixerVolume(volume) / static_cast<double>(volumelaw::kFullMixerVolume));
   return 0;
 }
 
@@ -399,8 +402,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
   if (handle < 0 || static_cast<size_t>(handle) >= g.images.size()) return -1;
   const Image& image = g.images[handle];
   if (!image.ready) return -1;
-  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image.srcW, kScreenWidth);
-  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image.srcH, kScreenHeight);
+  const screenfit::Span sx = screenfit::ClipStretchAxis(x1, x2, image.srcW, kScreenWidth);
+  const screenfit::Span sy = screenfit::ClipStretchAxis(y1, y2, image.srcH, kScreenHeight);
   if (!sx.visible || !sy.visible) return 0;
   const bool keyed = transparent && !g.pictures[image.picture].opaque;
   web_js_draw(image.picture, image.srcX + sx.srcStart, image.srcY + sy.srcStart, sx.srcLen, sy.srcLen, sx.dstStart,

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/sdl_pure.h"
+#include "platform/common/key_codes.h"
 
 namespace {
 
@@ -145,8 +145,8 @@ TEST(PaceTick, ExtremeTimestampsNeitherOverflowNorRace) {
   }
 }
 
-// The game's scan code of a KeyboardEvent.code, through the SDL backend's table.
-int Dik(const char* code) { return sdlpure::DirectInputScanCode(webpure::HidUsageOfCode(code)); }
+// The game's scan code of a KeyboardEvent.code, through the shared key table.
+int Dik(const char* code) { return keycodes::DirectInputScanCode(webpure::HidUsageOfCode(code)); }
 
 TEST(HidUsageOfCode, KeysTheGameReadsGetTheNativeScanCodes) {
   struct Case {
