@@ -71,9 +71,29 @@ int StartSound(int handle, int mode, int fromTop);
 int StopSound(int handle);                   // stops every copy
 
 // Once per frame, at the head of the frame: byte k is 1 while the key with
-// DirectInput scan code k is down (a gamepad's buttons count as the keys they
-// stand for).
+// DirectInput scan code k is down, or went down since the last call (so a
+// tap shorter than a frame is seen once).
 int ReadKeyboard(uint8_t keys[256]);
+// A gamepad's buttons by their place, whatever the pad prints on them: the
+// face buttons A (bottom), B (right), X (left) and Y (top), Back and Start,
+// and the D-pad, which the left stick works too. What they mean is the game's.
+enum PadButton : int {
+  kPadA,
+  kPadB,
+  kPadX,
+  kPadY,
+  kPadBack,
+  kPadStart,
+  kPadUp,
+  kPadDown,
+  kPadLeft,
+  kPadRight,
+  kPadButtonCount
+};
+// Once per frame, right after ReadKeyboard: byte b is 1 while button b is
+// held on any gamepad, or went down since the last call, as for the keys.
+// All 0 without a pad.
+int ReadPad(uint8_t buttons[kPadButtonCount]);
 // Once per frame, after ReadKeyboard. 0 normally; -1 once the window is gone.
 // While the window is inactive it waits until it is active again.
 int ProcessMessages();

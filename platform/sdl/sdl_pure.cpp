@@ -1,43 +1,17 @@
-// Arithmetic of the SDL backend that needs no SDL: the keyboard and gamepad
-// snapshot, pacing and its display judgement.
+// Arithmetic of the SDL backend that needs no SDL: presses still queued when
+// the snapshots are taken, pacing and its display judgement.
 #include "platform/sdl/sdl_pure.h"
 
 #include <algorithm>
 
 namespace sdlpure {
 
-void SeeQueuedPresses(uint8_t keys[256], const QueuedKey* queued, int count) {
-  if (!keys || !queued) return;
+void SeeQueuedPresses(uint8_t* snapshot, int size, const QueuedPress* queued, int count) {
+  if (!snapshot || !queued) return;
   for (int i = 0; i < count; ++i) {
-    const QueuedKey& key = queued[i];
-    if (key.down && !key.repeat && key.code > 0 && key.code < 256) keys[key.code] = 1;
+    const QueuedPress& press = queued[i];
+    if (press.down && !press.repeat && press.index >= 0 && press.index < size) snapshot[press.index] = 1;
   }
-}
-
-namespace {
-
-constexpr uint8_t kKeyUp = 0xC8, kKeyDown = 0xD0, kKeyLeft = 0xCB, kKeyRight = 0xCD;
-
-// By SDL_GameControllerButton number: A, B, X, Y, Back, Guide, Start, the
-// stick clicks, the shoulders, then the D-pad up, down, left, right.
-constexpr int kPadButtonKeys[] = {
-    kKeyUp, -1, 0x13 /* R */, -1, 0x22 /* G */, -1, 0x1C /* Enter */, -1, -1, -1, -1,
-    kKeyUp, kKeyDown, kKeyLeft, kKeyRight,
-};
-
-}  // namespace
-
-int PadButtonKey(int sdlButton) {
-  constexpr int kButtons = static_cast<int>(sizeof kPadButtonKeys / sizeof kPadButtonKeys[0]);
-  return sdlButton >= 0 && sdlButton < kButtons ? kPadButtonKeys[sdlButton] : -1;
-}
-
-void StickKeys(int x, int y, uint8_t keys[256]) {
-  if (!keys) return;
-  if (x < -kStickDeadZone) keys[kKeyLeft] = 1;
-  if (x > kStickDeadZone) keys[kKeyRight] = 1;
-  if (y < -kStickDeadZone) keys[kKeyUp] = 1;
-  if (y > kStickDeadZone) keys[kKeyDown] = 1;
 }
 
 int64_t PaceNextDeadline(PaceState& state, int64_t nowNs) {

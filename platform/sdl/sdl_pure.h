@@ -1,5 +1,6 @@
-// Arithmetic of the SDL backend that needs no SDL: the keyboard and gamepad
-// snapshot, pacing and its display judgement.
+// Arithmetic of the SDL backend that needs no SDL: presses still queued when
+// the keyboard and gamepad snapshots are taken, pacing and its display
+// judgement.
 #pragma once
 
 #include <cstdint>
@@ -8,26 +9,17 @@
 
 namespace sdlpure {
 
-// A key event still waiting in the queue when the snapshot is taken.
-struct QueuedKey {
-  int code = 0;        // DirectInput scan code
-  bool down = false;   // a press (else a release)
-  bool repeat = false; // the keyboard's autorepeat, not a new press
+// A key or button event still waiting in the queue when the snapshot is taken.
+struct QueuedPress {
+  int index = 0;        // its byte in the snapshot: a DirectInput scan code, or a PadButton
+  bool down = false;    // a press (else a release)
+  bool repeat = false;  // the keyboard's autorepeat, not a new press
 };
 
-// `keys` holds what is down now. A press still queued makes its key down in
-// this snapshot even if it was already released, so a tap shorter than a
+// `snapshot` (`size` bytes) holds what is down now. A press still queued
+// makes its byte 1 even if it was already released, so a tap shorter than a
 // frame is seen once; an autorepeat never does, since it is no new press.
-void SeeQueuedPresses(uint8_t keys[256], const QueuedKey* queued, int count);
-
-// Gamepads act on the keyboard snapshot. The DirectInput scan code a button
-// (SDL_GameControllerButton number) stands for, or -1 for none.
-int PadButtonKey(int sdlButton);
-// Stick positions inside this (of 32767) count as centred: sticks rest a
-// little off centre.
-constexpr int kStickDeadZone = 10000;
-// The left stick (SDL axis values, -32768..32767, y down) as arrow keys.
-void StickKeys(int x, int y, uint8_t keys[256]);
+void SeeQueuedPresses(uint8_t* snapshot, int size, const QueuedPress* queued, int count);
 
 // Fixed 60 Hz schedule on a monotonic nanosecond clock. Deadlines are
 // origin + frame * 1e9 / 60 in exact integers, so they never drift.

@@ -388,6 +388,13 @@ int ReadKeyboard(uint8_t keys[256]) {
   return g.canvas ? 0 : -1;
 }
 
+// The page does not read the Gamepad API yet: no button is ever down.
+int ReadPad(uint8_t buttons[kPadButtonCount]) {
+  if (!buttons) return -1;
+  std::memset(buttons, 0, kPadButtonCount);
+  return g.canvas ? 0 : -1;
+}
+
 // A page is never closed under the game, and while it is away the entry runs
 // no pass at all, so there is nothing to wait for here.
 int ProcessMessages() { return g.canvas ? 0 : -1; }

@@ -1,5 +1,5 @@
-// Tests of the SDL backend's arithmetic: the keyboard and gamepad snapshot,
-// frame pacing and the vsync judgement.
+// Tests of the SDL backend's arithmetic: presses still queued when the
+// snapshots are taken, frame pacing and the vsync judgement.
 #include "platform/sdl/sdl_pure.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 // The snapshot's byte for one key, from the key's state now and the events
 // about it still queued.
 TEST(SeeQueuedPresses, ReleasedKeysAndTaps) {
-  using Q = sdlpure::QueuedKey;
+  using Q = sdlpure::QueuedPress;
   constexpr int kRight = 0xCD;
   struct Case {
     const char* what;
@@ -38,44 +38,17 @@ TEST(SeeQueuedPresses, ReleasedKeysAndTaps) {
   for (const Case& c : cases) {
     uint8_t keys[256] = {};
     keys[kRight] = c.downNow ? 1 : 0;
-    sdlpure::SeeQueuedPresses(keys, c.queued.data(), static_cast<int>(c.queued.size()));
+    sdlpure::SeeQueuedPresses(keys, 256, c.queued.data(), static_cast<int>(c.queued.size()));
     EXPECT_EQ(keys[kRight], c.expected) << c.what;
   }
-  // Codes the snapshot has no place for are passed over.
-  uint8_t keys[256] = {};
-  const Q odd[] = {{0, true, false}, {-1, true, false}, {256, true, false}, {100000, true, false}};
-  sdlpure::SeeQueuedPresses(keys, odd, 4);
-  EXPECT_EQ(std::count(std::begin(keys), std::end(keys), 0), 256);
-}
-
-TEST(Gamepad, ButtonsAndStickAsKeys) {
-  struct Button {
-    int sdl;  // SDL_GameControllerButton
-    int dik;
-  };
-  const Button buttons[] = {
-      {0 /* A */, 200},  {1 /* B */, -1},      {2 /* X */, 19},       {3 /* Y */, -1},
-      {4 /* Back */, 34}, {5 /* Guide */, -1}, {6 /* Start */, 28},   {9 /* left shoulder */, -1},
-      {11 /* up */, 200}, {12 /* down */, 208}, {13 /* left */, 203}, {14 /* right */, 205},
-      {15, -1},           {-1, -1},            {INT_MAX, -1},         {INT_MIN, -1},
-  };
-  for (const Button& b : buttons) EXPECT_EQ(sdlpure::PadButtonKey(b.sdl), b.dik) << b.sdl;
-
-  struct Stick {
-    int x, y;
-    std::vector<int> keys;
-  };
-  const int edge = sdlpure::kStickDeadZone;
-  const Stick sticks[] = {
-      {0, 0, {}},          {edge, -edge, {}},         {-edge - 1, 0, {203}},    {edge + 1, 0, {205}},
-      {0, -32768, {200}},  {0, 32767, {208}},         {-32768, 32767, {203, 208}}, {30000, -30000, {205, 200}},
-  };
-  for (const Stick& s : sticks) {
-    uint8_t keys[256] = {};
-    sdlpure::StickKeys(s.x, s.y, keys);
-    EXPECT_EQ(std::count(std::begin(keys), std::end(keys), 1), static_cast<long>(s.keys.size())) << s.x << "," << s.y;
-    for (int k : s.keys) EXPECT_EQ(keys[k], 1) << s.x << "," << s.y << " key " << k;
-  }
+  // Places the snapshot does not have are passed over.
+  uint8_t buttons[kPadButtonCount] = {};
+  const Q odd[] = {{-1, true, false}, {kPadButtonCount, true, false}, {256, true, false}, {INT_MIN, true, false}};
+  sdlpure::SeeQueuedPresses(buttons, kPadButtonCount, odd, 4);
+  EXPECT_EQ(std::count(std::begin(buttons), std::end(buttons), 0), kPadButtonCount);
+  const Q first{0, true, false};
+  sdlpure::SeeQueuedPresses(buttons, kPadButtonCount, &first, 1);
+  EXPECT_EQ(buttons[0], 1) << "the first place is a place";
 }
 
 constexpr int64_t kPeriodFloor = sdlpure::kNsPerSecond / kFramesPerSecond;  // 16666666
