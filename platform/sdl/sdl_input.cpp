@@ -5,6 +5,7 @@
 #include "platform/common/key_codes.h"
 #include "platform/common/pad_stick.h"
 #include "platform/platform.h"
+#include "platform/sdl/queued_presses.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdlbackend {
@@ -99,7 +100,7 @@ void ReadPads(uint8_t buttons[kPadButtonCount]) {
 
 // Key events still queued. A key that switches the screen mode is left out,
 // and marked in `masked` so that it is not down in this snapshot either.
-int QueuedKeys(sdlpure::QueuedPress* out, bool masked[256]) {
+int QueuedKeys(queuedpresses::QueuedPress* out, bool masked[256]) {
   SDL_Event pending[kQueuedLimit];
   const int n = SDL_PeepEvents(pending, kQueuedLimit, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
   int count = 0;
@@ -111,18 +112,18 @@ int QueuedKeys(sdlpure::QueuedPress* out, bool masked[256]) {
       masked[code] = true;
       continue;
     }
-    out[count++] = sdlpure::QueuedPress{code, key.type == SDL_KEYDOWN, key.repeat != 0};
+    out[count++] = queuedpresses::QueuedPress{code, key.type == SDL_KEYDOWN, key.repeat != 0};
   }
   return count;
 }
 
-int QueuedButtons(sdlpure::QueuedPress* out) {
+int QueuedButtons(queuedpresses::QueuedPress* out) {
   SDL_Event pending[kQueuedLimit];
   const int n = SDL_PeepEvents(pending, kQueuedLimit, SDL_PEEKEVENT, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP);
   int count = 0;
   for (int i = 0; i < n; ++i) {
     const int button = PadButtonOf(pending[i].cbutton.button);
-    if (button >= 0) out[count++] = sdlpure::QueuedPress{button, pending[i].type == SDL_CONTROLLERBUTTONDOWN, false};
+    if (button >= 0) out[count++] = queuedpresses::QueuedPress{button, pending[i].type == SDL_CONTROLLERBUTTONDOWN, false};
   }
   return count;
 }
@@ -225,8 +226,8 @@ int ReadKeyboard(uint8_t keys[256]) {
   // its press waits in the queue until ProcessMessages drains it.
   bool masked[256];
   std::memcpy(masked, g.swallowed, sizeof masked);
-  sdlpure::QueuedPress queued[kQueuedLimit];
-  sdlpure::SeeQueuedPresses(keys, 256, queued, QueuedKeys(queued, masked));
+  queuedpresses::QueuedPress queued[kQueuedLimit];
+  queuedpresses::SeeQueuedPresses(keys, 256, queued, QueuedKeys(queued, masked));
   for (int code = 0; code < 256; ++code) {
     if (masked[code]) keys[code] = 0;
   }
@@ -239,8 +240,8 @@ int ReadPad(uint8_t buttons[kPadButtonCount]) {
   std::memset(buttons, 0, kPadButtonCount);
   if (!g.window) return -1;
   ReadPads(buttons);
-  sdlpure::QueuedPress queued[kQueuedLimit];
-  sdlpure::SeeQueuedPresses(buttons, kPadButtonCount, queued, QueuedButtons(queued));
+  queuedpresses::QueuedPress queued[kQueuedLimit];
+  queuedpresses::SeeQueuedPresses(buttons, kPadButtonCount, queued, QueuedButtons(queued));
   return 0;
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_pure.h"
+#include "platform/sdl/pacing.h"
 
 struct mpg123_handle_struct;
 
@@ -97,9 +97,9 @@ struct Backend {
   std::vector<Image> images;
   std::vector<CachedText> texts;
   uint64_t textClock = 0;
-  sdlpure::PaceState pace;
-  sdlpure::PaceMode paceMode = sdlpure::PaceMode::Clock;
-  sdlpure::VsyncWatch vsyncWatch;
+  pacing::PaceState pace;
+  pacing::PaceMode paceMode = pacing::PaceMode::Clock;
+  pacing::VsyncWatch vsyncWatch;
   bool vsyncCapable = false;  // a renderer whose vsync waits for the display
   int64_t lastReturnNs = -1;  // when the last present returned
   int64_t lastWaitNs = 0;     // how long it blocked

@@ -70,27 +70,27 @@ bool CreateRenderer() {
 int64_t NowNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * sdlpure::kNsPerSecond + now.tv_nsec;
+  return static_cast<int64_t>(now.tv_sec) * pacing::kNsPerSecond + now.tv_nsec;
 }
 
 void SleepUntil(int64_t deadlineNs) {
-  timespec until{static_cast<time_t>(deadlineNs / sdlpure::kNsPerSecond),
-                 static_cast<long>(deadlineNs % sdlpure::kNsPerSecond)};
+  timespec until{static_cast<time_t>(deadlineNs / pacing::kNsPerSecond),
+                 static_cast<long>(deadlineNs % pacing::kNsPerSecond)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
 
-void SetPaceMode(sdlpure::PaceMode mode) {
+void SetPaceMode(pacing::PaceMode mode) {
   if (mode == g.paceMode) return;
   g.paceMode = mode;
   g.vsyncWatch.count = 0;
   switch (mode) {
-    case sdlpure::PaceMode::Clock:
+    case pacing::PaceMode::Clock:
       if (g.vsyncCapable) SDL_RenderSetVSync(g.renderer, 0);
       Log("pacing: the clock");
       break;
-    case sdlpure::PaceMode::Trial:
-    case sdlpure::PaceMode::Vsync:
+    case pacing::PaceMode::Trial:
+    case pacing::PaceMode::Vsync:
       Log("pacing: the display's refresh");
       break;
   }
@@ -236,7 +236,7 @@ bool OpenWindow() {
   SDL_SetWindowMinimumSize(g.window, kScreenWidth / 4, kScreenHeight / 4);
   SDL_StopTextInput();  // keys only; no input-method window
   RestartVsyncTrial();
-  if (g.paceMode == sdlpure::PaceMode::Clock) Log("pacing: the clock");
+  if (g.paceMode == pacing::PaceMode::Clock) Log("pacing: the clock");
   return true;
 }
 
@@ -330,10 +330,10 @@ void ToggleFullScreen() {
 void RestartVsyncTrial() {
   g.vsyncWatch.count = 0;
   if (g.vsyncCapable && SDL_RenderSetVSync(g.renderer, 1) == 0) {
-    if (g.paceMode != sdlpure::PaceMode::Trial) Log("pacing: trying the display's refresh");
-    g.paceMode = sdlpure::PaceMode::Trial;
+    if (g.paceMode != pacing::PaceMode::Trial) Log("pacing: trying the display's refresh");
+    g.paceMode = pacing::PaceMode::Trial;
   } else {
-    SetPaceMode(sdlpure::PaceMode::Clock);
+    SetPaceMode(pacing::PaceMode::Clock);
   }
 }
 
@@ -442,14 +442,14 @@ int PresentFrame() {
   // SDL queues the frame's draws; doing them now keeps them out of the wait for the deadline.
   SDL_RenderFlush(g.renderer);
   // The clock paces every frame; with vsync the present then waits for the display too.
-  const bool vsync = g.paceMode != sdlpure::PaceMode::Clock;
-  SleepUntil(vsync ? sdlpure::VsyncPresentAt(g.pace, NowNs(), g.lastWaitNs) : sdlpure::PaceNextDeadline(g.pace, NowNs()));
+  const bool vsync = g.paceMode != pacing::PaceMode::Clock;
+  SleepUntil(vsync ? pacing::VsyncPresentAt(g.pace, NowNs(), g.lastWaitNs) : pacing::PaceNextDeadline(g.pace, NowNs()));
   const int64_t handedOver = NowNs();
   ShowBackBuffer();
   const int64_t returned = NowNs();
   if (vsync && g.lastReturnNs >= 0) {
-    const sdlpure::PresentSample sample{returned - g.lastReturnNs, returned - handedOver};
-    SetPaceMode(sdlpure::WatchPresent(g.vsyncWatch, g.pace, g.paceMode, sample, handedOver));
+    const pacing::PresentSample sample{returned - g.lastReturnNs, returned - handedOver};
+    SetPaceMode(pacing::WatchPresent(g.vsyncWatch, g.pace, g.paceMode, sample, handedOver));
   }
   g.lastReturnNs = returned;
   g.lastWaitNs = returned - handedOver;

@@ -1,25 +1,13 @@
-// Arithmetic of the SDL backend that needs no SDL: presses still queued when
-// the keyboard and gamepad snapshots are taken, pacing and its display
-// judgement.
+// The SDL backend's frame pacing: a fixed schedule of kFramesPerSecond on a
+// monotonic clock, and the judgement of whether the display's vsync may pace
+// the frames instead.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/platform.h"
 
-namespace sdlpure {
-
-// A key or button event still waiting in the queue when the snapshot is taken.
-struct QueuedPress {
-  int index = 0;        // its byte in the snapshot: a DirectInput scan code, or a PadButton
-  bool down = false;    // a press (else a release)
-  bool repeat = false;  // the keyboard's autorepeat, not a new press
-};
-
-// `snapshot` (`size` bytes) holds what is down now. A press still queued
-// makes its byte 1 even if it was already released, so a tap shorter than a
-// frame is seen once; an autorepeat never does, since it is no new press.
-void SeeQueuedPresses(uint8_t* snapshot, int size, const QueuedPress* queued, int count);
+namespace pacing {
 
 // Fixed 60 Hz schedule on a monotonic nanosecond clock. Deadlines are
 // origin + frame * 1e9 / 60 in exact integers, so they never drift.
@@ -80,4 +68,4 @@ PaceMode WatchPresent(VsyncWatch& watch, PaceState& pace, PaceMode mode, Present
 // is. Advances the schedule like PaceNextDeadline and gives the deadline.
 int64_t VsyncPresentAt(PaceState& state, int64_t nowNs, int64_t lastWaitNs);
 
-}  // namespace sdlpure
+}  // namespace pacing

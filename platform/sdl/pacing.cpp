@@ -1,18 +1,9 @@
-// Arithmetic of the SDL backend that needs no SDL: presses still queued when
-// the snapshots are taken, pacing and its display judgement.
-#include "platform/sdl/sdl_pure.h"
+// The SDL backend's frame pacing and its display judgement.
+#include "platform/sdl/pacing.h"
 
 #include <algorithm>
 
-namespace sdlpure {
-
-void SeeQueuedPresses(uint8_t* snapshot, int size, const QueuedPress* queued, int count) {
-  if (!snapshot || !queued) return;
-  for (int i = 0; i < count; ++i) {
-    const QueuedPress& press = queued[i];
-    if (press.down && !press.repeat && press.index >= 0 && press.index < size) snapshot[press.index] = 1;
-  }
-}
+namespace pacing {
 
 int64_t PaceNextDeadline(PaceState& state, int64_t nowNs) {
   if (!state.started) {
@@ -93,4 +84,4 @@ int64_t VsyncPresentAt(PaceState& state, int64_t nowNs, int64_t lastWaitNs) {
   return PaceNextDeadline(state, nowNs);
 }
 
-}  // namespace sdlpure
+}  // namespace pacing
