@@ -1,8 +1,9 @@
 // The game library: every operation the game uses to reach the window, the
-// screen, the speakers, the keyboard and its own files. Game code includes
-// nothing else of the system. Each backend implements all of it: platform/sdl
-// (the real game), platform/headless (scripted keys, recorded calls) and
-// platform/web (the browser); an executable links one.
+// screen, the speakers, the keyboard, the gamepads and its own files. Game
+// code includes nothing else of the system. Each backend implements all of
+// it: platform/sdl (the real game), platform/headless (scripted keys,
+// recorded calls) and platform/web (the browser); an executable links one.
+// None of them knows the game: it is told what to draw, play and read.
 //
 // Handles are plain ints; -1 is the failure handle and every operation accepts
 // it (and any other out-of-range value) and does nothing with it.

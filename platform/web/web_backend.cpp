@@ -6,6 +6,7 @@
 // where there is some to share.
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,8 +22,10 @@
 #include "platform/common/volume_law.h"
 #include "platform/platform.h"
 #include "platform/web/bmp_reader.h"
+#include "platform/web/key_latch.h"
+#include "platform/web/key_names.h"
+#include "platform/web/pass_clock.h"
 #include "platform/web/web.h"
-#include "platform/web/web_pure.h"
 
 // The page side (web_library.js).
 extern "C" {
@@ -42,8 +45,8 @@ void web_js_sound_gain(int sound, double gain);
 void web_js_sound_start(int sound, int copy, int loop);
 void web_js_sound_stop(int sound);
 void web_js_stop_all();
-void web_js_pass_done(double milliseconds, int scene, int stage, int x, int y, int cameraX, int cameraY,
-                      int timeLeft, int lives);
+void web_js_pass_done(double milliseconds);
+void web_js_report_value(const char* name, int value);
 }
 
 namespace {
@@ -83,10 +86,11 @@ struct Backend {
   bool hidden = false;
   bool blurred = false;
   bool wasAway = false;
+  passclock::PaceClock clock;
   std::vector<Picture> pictures;
   std::vector<Image> images;
   std::vector<Sound> sounds;
-  webpure::KeyLatch keys;
+  keylatch::KeyLatch keys;
 };
 
 Backend g;
@@ -178,22 +182,22 @@ bool Active() { return !g.hidden && !g.blurred; }
 void ActivityChanged() {
   // Keys let go while the page was away would never be seen released.
   if (!Active()) {
-    webpure::LatchReleaseAll(g.keys);
+    keylatch::LatchReleaseAll(g.keys);
     g.wasAway = true;
   }
   web_js_set_active(Active() ? 1 : 0);
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
-  const int usage = webpure::HidUsageOfCode(event->code);
+  const int usage = keynames::HidUsageOfCode(event->code);
   const int code = keycodes::DirectInputScanCode(usage);
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
-    webpure::LatchPress(g.keys, code);
+    keylatch::LatchPress(g.keys, code);
     web_js_key_gesture();  // the browser lets sound start only after one
   } else {
-    webpure::LatchRelease(g.keys, code);
+    keylatch::LatchRelease(g.keys, code);
   }
-  return webpure::KeepFromBrowser(usage, event->ctrlKey || event->altKey || event->metaKey) ? EM_TRUE : EM_FALSE;
+  return keynames::KeepFromBrowser(usage, event->ctrlKey || event->altKey || event->metaKey) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
@@ -234,18 +238,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebEmboldenRow(const uint8_t* glyph, int wi
   textweight::EmboldenGlyphRow(glyph, width, heavy);
 }
 
-bool WebStillLoading() { return web_js_pictures_pending() > 0; }
-
-bool WebActive() { return Active(); }
-
-bool WebCameBack() {
-  const bool back = g.wasAway && Active();
-  if (back) g.wasAway = false;
-  return back;
+int WebPassesDue(double animationFrameMs) {
+  if (web_js_pictures_pending() > 0) return 0;
+  if (!Active()) {
+    passclock::PacePause(g.clock);
+    return 0;
+  }
+  // A hidden page gets no animation frames at all, so the pause is also
+  // taken when it comes back.
+  if (g.wasAway) passclock::PacePause(g.clock);
+  g.wasAway = false;
+  return passclock::PaceTick(g.clock, std::llround(animationFrameMs * 1000.0));
 }
 
-void WebPassDone(double milliseconds, const WebGameView& v) {
-  web_js_pass_done(milliseconds, v.scene, v.stage, v.x, v.y, v.cameraX, v.cameraY, v.timeLeft, v.lives);
+void WebPassDone(double milliseconds) { web_js_pass_done(milliseconds); }
+
+void WebReportValue(const char* name, int value) {
+  if (name) web_js_report_value(name, value);
 }
 
 int SetDataRoot(const char* folder) {
@@ -384,7 +393,7 @@ int StopSound(int handle) {
 
 int ReadKeyboard(uint8_t keys[256]) {
   if (!keys) return -1;
-  webpure::LatchSnapshot(g.keys, keys);
+  keylatch::LatchSnapshot(g.keys, keys);
   return g.canvas ? 0 : -1;
 }
 
