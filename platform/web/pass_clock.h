@@ -1,4 +1,4 @@
-// The browser's pass clock: scene passes at kFramesPerSecond from animation
+// The browser's pass clock: passes at kFramesPerSecond from animation
 // frames at whatever rate the display has.
 #pragma once
 
