@@ -68,8 +68,9 @@ int UpdateKeyCounters(KeyCounters& keys, int32_t scene) {
       key = 0;
       continue;
     }
-    // Fixed while held: A taken as Enter on the title must not become a jump
-    // in play, nor a jump held while giving up a fresh Enter on the title.
+    // Fixed while held, as a key is one key however long it is held: A taken
+    // as Enter on the title does not turn into a jump in play, nor A held as
+    // a jump into a fresh Enter when play gives up to the title.
     if (key == 0) key = PadButtonKey(scene, b);
     if (key > 0 && key < 256) snapshot[key] = 1;
   }
