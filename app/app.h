@@ -31,9 +31,11 @@ std::vector<const char*> ImageFilePaths();
 // The values every run starts with (stage 1, volumes 5 and 10, one life).
 void SetStartValues(Game& game);
 
-// Head of every pass: takes the keyboard snapshot and advances every counter.
-// Always 0.
-int UpdateKeyCounters(KeyCounters& keys);
+// Head of every pass: takes the keyboard and gamepad snapshots and advances
+// every counter. A gamepad button counts as the key PadButtonKey gives for
+// the scene it went down in, until it is released: held into the other scene
+// it goes on as that key, as a held key would. Always 0.
+int UpdateKeyCounters(KeyCounters& keys, int32_t scene);
 // The rule for one key: one more while held, 0 once released.
 void AdvanceKeyCounter(int32_t& count, bool held);
 
@@ -43,6 +45,10 @@ struct KeyName {
   int code;
 };
 extern const KeyName kKeyNames[12];
+// The key a gamepad button (PadButton) stands for when it goes down in this
+// scene, or -1 for none.
+int PadButtonKey(int32_t scene, int button);
+
 // The code of a key name, or -1.
 int KeyCodeOfName(const std::string& name);
 // The name of a key code, or nullptr.

@@ -51,7 +51,7 @@ namespace {
 // A pass of the play loop. The frame that leaves Play is not shown: the
 // title frame that follows it in the same pass is.
 bool RunPlayPass(Game& game) {
-  if (UpdateKeyCounters(game.keys) != 0) return false;
+  if (UpdateKeyCounters(game.keys, game.app.scene) != 0) return false;
   if (game.app.scene != kScenePlay) return false;
   ClearScreen(0);
   if (ProcessMessages() != 0) return false;
@@ -64,7 +64,7 @@ bool RunPlayPass(Game& game) {
 
 bool RunScenePass(Game& game) {
   if (game.loop == kLoopPlay) return RunPlayPass(game);
-  if (UpdateKeyCounters(game.keys) != 0) return false;
+  if (UpdateKeyCounters(game.keys, game.app.scene) != 0) return false;
   if (game.app.scene == kSceneTitle) {
     ClearScreen(0);
     if (ProcessMessages() != 0) return false;

@@ -1,4 +1,4 @@
-// Benchmarks of one frame's drawing by the SDL2 backend's software renderer at 640 x 480, present excluded.
+// Benchmarks of one frame's drawing by the SDL2 backend's software renderer on the whole screen, present excluded.
 // With SORAKAKE_BENCH_DUMP=DIR it also saves each measured picture as DIR/play.bmp and
 // DIR/title.bmp, so a change to the backend can be checked to draw the same pixels.
 #include <SDL.h>
@@ -47,7 +47,7 @@ void BM_DrawTitleFrame(benchmark::State& state, Game* game) {
 
 // The back buffer as drawn so far, saved as a BMP.
 void SavePicture(const std::string& path) {
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) return;
   if (SDL_RenderReadPixels(g_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0) {
     SDL_SaveBMP(shot, path.c_str());

@@ -1,14 +1,21 @@
 // The game library: every operation the game uses to reach the window, the
-// screen, the speakers, the keyboard and its own files. Game code includes
-// nothing else of the system. Each backend implements all of it: platform/sdl
-// (the real game), platform/headless (scripted keys, recorded calls) and
-// platform/web (the browser); an executable links one.
+// screen, the speakers, the keyboard, the gamepads and its own files. Game
+// code includes nothing else of the system. Each backend implements all of
+// it: platform/sdl (the real game), platform/headless (scripted keys,
+// recorded calls) and platform/web (the browser); an executable links one.
+// None of them knows the game: it is told what to draw, play and read.
 //
 // Handles are plain ints; -1 is the failure handle and every operation accepts
 // it (and any other out-of-range value) and does nothing with it.
 #pragma once
 
 #include <cstdint>
+
+// The screen the game draws on: every drawing coordinate is a pixel of it.
+constexpr int kScreenWidth = 640;   // pixels
+constexpr int kScreenHeight = 480;  // pixels
+// PresentFrame paces the loop to this rate, so a frame is its time unit.
+constexpr int kFramesPerSecond = 60;  // frames a second
 
 // Start-up, before InitLibrary. The folder every relative path the game hands
 // over (stage files, pictures, sounds) is read from; "." (the working folder)
@@ -65,9 +72,29 @@ int StartSound(int handle, int mode, int fromTop);
 int StopSound(int handle);                   // stops every copy
 
 // Once per frame, at the head of the frame: byte k is 1 while the key with
-// DirectInput scan code k is down (a gamepad's buttons count as the keys they
-// stand for).
+// DirectInput scan code k is down, or went down since the last call (so a
+// tap shorter than a frame is seen once).
 int ReadKeyboard(uint8_t keys[256]);
+// A gamepad's buttons by their place, whatever the pad prints on them: the
+// face buttons A (bottom), B (right), X (left) and Y (top), Back and Start,
+// and the D-pad, which the left stick works too. What they mean is the game's.
+enum PadButton : int {
+  kPadA,
+  kPadB,
+  kPadX,
+  kPadY,
+  kPadBack,
+  kPadStart,
+  kPadUp,
+  kPadDown,
+  kPadLeft,
+  kPadRight,
+  kPadButtonCount
+};
+// Once per frame, right after ReadKeyboard: byte b is 1 while button b is
+// held on any gamepad, or went down since the last call, as for the keys.
+// All 0 without a pad.
+int ReadPad(uint8_t buttons[kPadButtonCount]);
 // Once per frame, after ReadKeyboard. 0 normally; -1 once the window is gone.
 // While the window is inactive it waits until it is active again.
 int ProcessMessages();
@@ -81,7 +108,7 @@ uint32_t MakeColor(int r, int g, int b);
 int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t edgeColour);
 int DrawTextFormat(int x, int y, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
-// Shows the back buffer; the loop is paced to 60 frames a second.
+// Shows the back buffer; the loop is paced to kFramesPerSecond.
 int PresentFrame();
 
 // The colour MakeColor packs: 0x00RRGGBB.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "stagemodel/stage.h"
 
 enum Scene : int32_t { kSceneTitle = 1, kScenePlay = 5 };
@@ -25,9 +26,12 @@ enum KeyCode : int {
   KEY_DOWN = 208,
 };
 
-// Per key, the number of consecutive frames it has been seen down.
+// Per key, the number of consecutive frames it has been seen down; and per
+// gamepad button, the key it stands for while held (0 while up, -1 for
+// none), fixed when it went down.
 struct KeyCounters {
   int32_t count[256];
+  int32_t padKey[kPadButtonCount];
 };
 
 struct AppState {

@@ -8,8 +8,9 @@
 #include "stagemodel/stage.h"
 #include "stagemodel/tiles.h"
 
-// Time is counted in frames, 60 a second.
-constexpr int kFramesPerSecond = 60;
+// The screen (kScreenWidth x kScreenHeight pixels) and the frame rate
+// (kFramesPerSecond) are the game library's.
+#include "platform/platform.h"
 
 // Running: pixels a frame.
 constexpr int kRunStep = 4;
@@ -115,8 +116,6 @@ constexpr int kVolumeShowFrames = 180;
 // The play screen shows this many 32-pixel cells.
 constexpr int kViewCols = 20;
 constexpr int kViewRows = 15;
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 
 // The fixed traps of stages kFirstTrapStage to kLastTrapStage: standing at
 // exactly x, with y within [yLow, yHigh], writes an up spike into a fixed

@@ -93,7 +93,7 @@ TEST(KeyCounters, CountConsecutiveFramesAndResetOnRelease) {
   KeyCounters keys = {};
   std::vector<int> up, k;
   for (int frame = 0; frame < 6; ++frame) {
-    UpdateKeyCounters(keys);
+    UpdateKeyCounters(keys, kScenePlay);
     up.push_back(keys.count[KEY_UP]);
     k.push_back(keys.count[KEY_K]);
     PresentFrame();
@@ -102,7 +102,7 @@ TEST(KeyCounters, CountConsecutiveFramesAndResetOnRelease) {
   EXPECT_EQ(k, (std::vector<int>{1, 2, 3, 0, 0, 0}));
   keys.count[KEY_UP] = INT32_MAX - 12;  // held for over a year: no overflow, same rhythm
   int before = keys.count[KEY_UP] % 12;
-  UpdateKeyCounters(keys);
+  UpdateKeyCounters(keys, kScenePlay);
   EXPECT_GT(keys.count[KEY_UP], 1);
   EXPECT_EQ(keys.count[KEY_UP] % 12, (before + 1) % 12);
   HeadlessReset();

@@ -34,6 +34,9 @@ void HeadlessServeFile(const std::string& path, std::string bytes);
 const std::string* HeadlessImagePath(int handle);
 // The keys of each presented frame; once they run out the window closes.
 void HeadlessSetScript(std::vector<HeadlessKeyRun> script);
+// Gamepad buttons (PadButton) held from now until the next call; none after
+// HeadlessReset. For tests: scripts hold keys only.
+void HeadlessHoldPadButtons(std::vector<int> buttons);
 // What gets recorded; turning both off makes frames cheap for searches.
 void HeadlessSetRecording(bool audio, bool draws);
 int64_t HeadlessPresentedFrames();

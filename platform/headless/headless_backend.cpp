@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/common/asset_checks.h"
@@ -28,6 +29,7 @@ struct Headless {
   std::vector<std::string> imagePaths;
   std::vector<std::string> soundPaths;
   std::vector<HeadlessKeyRun> script;
+  std::vector<int> padButtons;
   size_t runIndex = 0;     // the run that holds frame runStart
   int64_t runStart = 0;
   int64_t presented = 0;
@@ -97,6 +99,7 @@ void HeadlessSetRecording(bool audio, bool draws) {
   g.recordAudio = audio;
   g.recordDraws = draws;
 }
+void HeadlessHoldPadButtons(std::vector<int> buttons) { g.padButtons = std::move(buttons); }
 int64_t HeadlessPresentedFrames() { return g.presented; }
 
 const std::string* HeadlessImagePath(int handle) {
@@ -206,6 +209,15 @@ int ReadKeyboard(uint8_t keys[256]) {
     for (int k : run->keys) {
       if (k >= 0 && k < 256) keys[k] = 1;
     }
+  }
+  return 0;
+}
+
+int ReadPad(uint8_t buttons[kPadButtonCount]) {
+  if (!buttons) return -1;
+  std::fill(buttons, buttons + kPadButtonCount, 0);
+  for (int b : g.padButtons) {
+    if (b >= 0 && b < kPadButtonCount) buttons[b] = 1;
   }
   return 0;
 }

@@ -13,12 +13,15 @@
 
 #include "platform/common/backend_rules.h"
 #include "platform/common/data_files.h"
+#include "platform/common/volume_law.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdlbackend {
 
 namespace {
+
+static_assert(volumelaw::kFullMixerVolume == MIX_MAX_VOLUME, "the volume law speaks SDL_mixer's scale");
 
 constexpr int kMaxCopies = 16;
 // A stream's channel loops this much silence; the stream writes over it.
@@ -273,7 +276,7 @@ int LoadSound(const char* path, int copies, int flags) {
 int SetSoundVolume(int volume, int handle) {
   Sound* sound = FindSound(handle);
   if (!sound) return -1;
-  sound->volume = sdlpure::MixerVolume(volume);
+  sound->volume = volumelaw::MixerVolume(volume);
   for (int c = 0; c < sound->copies; ++c) Mix_Volume(sound->firstChannel + c, sound->volume);
   return 0;
 }

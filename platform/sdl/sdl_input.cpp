@@ -1,8 +1,11 @@
-// The SDL backend's input: the keyboard snapshot, gamepads acting on it, and
-// the window's events.
+// The SDL backend's input: the keyboard and gamepad snapshots, and the
+// window's events.
 #include <cstring>
 
+#include "platform/common/key_codes.h"
+#include "platform/common/pad_stick.h"
 #include "platform/platform.h"
+#include "platform/sdl/queued_presses.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdlbackend {
@@ -22,7 +25,7 @@ bool SwitchesScreenMode(const SDL_KeyboardEvent& key) {
   return (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT);
 }
 
-int KeyCode(const SDL_KeyboardEvent& key) { return sdlpure::DirectInputScanCode(key.keysym.scancode); }
+int KeyCode(const SDL_KeyboardEvent& key) { return keycodes::DirectInputScanCode(key.keysym.scancode); }
 
 Pad* FindPad(SDL_JoystickID id) {
   for (Pad& pad : g.pads) {
@@ -57,23 +60,47 @@ void RemovePad(SDL_JoystickID id) {
   }
 }
 
+// SDL's names for the buttons the game library reports; the others (Guide,
+// the stick clicks, the shoulders) are not reported.
+struct PadButtonName {
+  SDL_GameControllerButton sdl;
+  PadButton button;
+};
+constexpr PadButtonName kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, kPadA},
+    {SDL_CONTROLLER_BUTTON_B, kPadB},
+    {SDL_CONTROLLER_BUTTON_X, kPadX},
+    {SDL_CONTROLLER_BUTTON_Y, kPadY},
+    {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
+    {SDL_CONTROLLER_BUTTON_START, kPadStart},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
+};
+
+// The PadButton of an SDL button, or -1.
+int PadButtonOf(int sdlButton) {
+  for (const PadButtonName& name : kPadButtons) {
+    if (name.sdl == sdlButton) return name.button;
+  }
+  return -1;
+}
+
 // What the pads hold now.
-void ReadPads(uint8_t keys[256]) {
+void ReadPads(uint8_t buttons[kPadButtonCount]) {
   for (const Pad& pad : g.pads) {
-    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
-      const int code = sdlpure::PadButtonKey(button);
-      if (code > 0 && SDL_GameControllerGetButton(pad.controller, static_cast<SDL_GameControllerButton>(button))) {
-        keys[code] = 1;
-      }
+    for (const PadButtonName& name : kPadButtons) {
+      if (SDL_GameControllerGetButton(pad.controller, name.sdl)) buttons[name.button] = 1;
     }
-    sdlpure::StickKeys(SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX),
-                       SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY), keys);
+    padstick::FoldStick(SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX),
+                        SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY), buttons);
   }
 }
 
 // Key events still queued. A key that switches the screen mode is left out,
 // and marked in `masked` so that it is not down in this snapshot either.
-int QueuedKeys(sdlpure::QueuedKey* out, bool masked[256]) {
+int QueuedKeys(queuedpresses::QueuedPress* out, bool masked[256]) {
   SDL_Event pending[kQueuedLimit];
   const int n = SDL_PeepEvents(pending, kQueuedLimit, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
   int count = 0;
@@ -85,18 +112,18 @@ int QueuedKeys(sdlpure::QueuedKey* out, bool masked[256]) {
       masked[code] = true;
       continue;
     }
-    out[count++] = sdlpure::QueuedKey{code, key.type == SDL_KEYDOWN, key.repeat != 0};
+    out[count++] = queuedpresses::QueuedPress{code, key.type == SDL_KEYDOWN, key.repeat != 0};
   }
   return count;
 }
 
-int QueuedButtons(sdlpure::QueuedKey* out) {
+int QueuedButtons(queuedpresses::QueuedPress* out) {
   SDL_Event pending[kQueuedLimit];
   const int n = SDL_PeepEvents(pending, kQueuedLimit, SDL_PEEKEVENT, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP);
   int count = 0;
   for (int i = 0; i < n; ++i) {
-    const int code = sdlpure::PadButtonKey(pending[i].cbutton.button);
-    if (code > 0) out[count++] = sdlpure::QueuedKey{code, pending[i].type == SDL_CONTROLLERBUTTONDOWN, false};
+    const int button = PadButtonOf(pending[i].cbutton.button);
+    if (button >= 0) out[count++] = queuedpresses::QueuedPress{button, pending[i].type == SDL_CONTROLLERBUTTONDOWN, false};
   }
   return count;
 }
@@ -192,20 +219,29 @@ int ReadKeyboard(uint8_t keys[256]) {
   const Uint8* state = SDL_GetKeyboardState(&count);
   for (int scancode = 0; scancode < count; ++scancode) {
     if (!state[scancode]) continue;
-    const int code = sdlpure::DirectInputScanCode(scancode);
+    const int code = keycodes::DirectInputScanCode(scancode);
     if (code > 0 && code < 256) keys[code] = 1;
   }
   // A tap pressed and released between two frames is still seen down once:
   // its press waits in the queue until ProcessMessages drains it.
   bool masked[256];
   std::memcpy(masked, g.swallowed, sizeof masked);
-  sdlpure::QueuedKey queued[kQueuedLimit];
-  sdlpure::SeeQueuedPresses(keys, queued, QueuedKeys(queued, masked));
+  queuedpresses::QueuedPress queued[kQueuedLimit];
+  queuedpresses::SeeQueuedPresses(keys, 256, queued, QueuedKeys(queued, masked));
   for (int code = 0; code < 256; ++code) {
     if (masked[code]) keys[code] = 0;
   }
-  ReadPads(keys);
-  sdlpure::SeeQueuedPresses(keys, queued, QueuedButtons(queued));
+  return 0;
+}
+
+// ReadKeyboard has just taken the frame's events.
+int ReadPad(uint8_t buttons[kPadButtonCount]) {
+  if (!buttons) return -1;
+  std::memset(buttons, 0, kPadButtonCount);
+  if (!g.window) return -1;
+  ReadPads(buttons);
+  queuedpresses::QueuedPress queued[kQueuedLimit];
+  queuedpresses::SeeQueuedPresses(buttons, kPadButtonCount, queued, QueuedButtons(queued));
   return 0;
 }
 

@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_pure.h"
+#include "platform/platform.h"
+#include "platform/sdl/pacing.h"
 
 struct mpg123_handle_struct;
 
 namespace sdlbackend {
-
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
 
 // A piece of a loaded picture; strips share one texture.
 struct Image {
@@ -86,7 +84,7 @@ struct Backend {
   // Video.
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* backBuffer = nullptr;  // 640x480 target; null: logical size instead
+  SDL_Texture* backBuffer = nullptr;  // kScreenWidth x kScreenHeight target; null: logical size instead
   Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;  // back buffer, and pictures with nothing see-through
   bool clearPending = false;  // ClearScreen waits for the first drawing, so a repaint still has the last frame
   bool repaint = false;       // paused, and the window needs its picture again
@@ -99,9 +97,9 @@ struct Backend {
   std::vector<Image> images;
   std::vector<CachedText> texts;
   uint64_t textClock = 0;
-  sdlpure::PaceState pace;
-  sdlpure::PaceMode paceMode = sdlpure::PaceMode::Clock;
-  sdlpure::VsyncWatch vsyncWatch;
+  pacing::PaceState pace;
+  pacing::PaceMode paceMode = pacing::PaceMode::Clock;
+  pacing::VsyncWatch vsyncWatch;
   bool vsyncCapable = false;  // a renderer whose vsync waits for the display
   int64_t lastReturnNs = -1;  // when the last present returned
   int64_t lastWaitNs = 0;     // how long it blocked

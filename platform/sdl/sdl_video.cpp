@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/common/backend_rules.h"
+#include "platform/common/screen_fit.h"
+#include "platform/common/text_weight.h"
 #include "platform/platform.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/sdl_internal.h"
@@ -51,14 +53,14 @@ bool CreateRenderer() {
 
   // In the window's own format, showing the picture is a plain copy instead of a conversion.
   if (SDL_GetWindowPixelFormat(g.window) == SDL_PIXELFORMAT_RGB888) g.opaqueFormat = SDL_PIXELFORMAT_RGB888;
-  g.backBuffer = SDL_CreateTexture(g.renderer, g.opaqueFormat, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+  g.backBuffer = SDL_CreateTexture(g.renderer, g.opaqueFormat, SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
   if (g.backBuffer) {
     SDL_SetTextureBlendMode(g.backBuffer, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(g.backBuffer, SDL_ScaleModeNearest);
     SDL_SetRenderTarget(g.renderer, g.backBuffer);
   } else {
     Log("no off-screen target (%s); drawing to the window", SDL_GetError());
-    SDL_RenderSetLogicalSize(g.renderer, kScreenW, kScreenH);
+    SDL_RenderSetLogicalSize(g.renderer, kScreenWidth, kScreenHeight);
   }
   SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g.renderer);
@@ -68,27 +70,27 @@ bool CreateRenderer() {
 int64_t NowNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * sdlpure::kNsPerSecond + now.tv_nsec;
+  return static_cast<int64_t>(now.tv_sec) * pacing::kNsPerSecond + now.tv_nsec;
 }
 
 void SleepUntil(int64_t deadlineNs) {
-  timespec until{static_cast<time_t>(deadlineNs / sdlpure::kNsPerSecond),
-                 static_cast<long>(deadlineNs % sdlpure::kNsPerSecond)};
+  timespec until{static_cast<time_t>(deadlineNs / pacing::kNsPerSecond),
+                 static_cast<long>(deadlineNs % pacing::kNsPerSecond)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
 
-void SetPaceMode(sdlpure::PaceMode mode) {
+void SetPaceMode(pacing::PaceMode mode) {
   if (mode == g.paceMode) return;
   g.paceMode = mode;
   g.vsyncWatch.count = 0;
   switch (mode) {
-    case sdlpure::PaceMode::Clock:
+    case pacing::PaceMode::Clock:
       if (g.vsyncCapable) SDL_RenderSetVSync(g.renderer, 0);
       Log("pacing: the clock");
       break;
-    case sdlpure::PaceMode::Trial:
-    case sdlpure::PaceMode::Vsync:
+    case pacing::PaceMode::Trial:
+    case pacing::PaceMode::Vsync:
       Log("pacing: the display's refresh");
       break;
   }
@@ -166,7 +168,7 @@ SDL_Texture* RenderText(const char* text, uint32_t colour, int& w, int& h) {
     const uint32_t ink = 0xFF000000u | (colour & 0x00FFFFFFu);
     std::vector<uint8_t> row(static_cast<size_t>(heavy->w));
     for (int y = 0; y < glyphs->h; ++y) {
-      sdlpure::EmboldenGlyphRow(static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch, glyphs->w,
+      textweight::EmboldenGlyphRow(static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch, glyphs->w,
                                 row.data());
       auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(heavy->pixels) + y * heavy->pitch);
       for (int x = 0; x < heavy->w; ++x) out[x] = row[x] ? ink : 0u;
@@ -218,23 +220,23 @@ bool OpenWindow() {
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (g.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!g.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g.window = SDL_CreateWindow(g.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW,
-                              kScreenH, flags);
+  g.window = SDL_CreateWindow(g.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                              kScreenHeight, flags);
   if (!g.window) {
     Log("cannot open a window: %s", SDL_GetError());
     return false;
   }
   g.fullScreen = !g.windowed;
-  g.windowedPlace = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH};
+  g.windowedPlace = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
   if (!CreateRenderer()) {
     SDL_DestroyWindow(g.window);
     g.window = nullptr;
     return false;
   }
-  SDL_SetWindowMinimumSize(g.window, kScreenW / 4, kScreenH / 4);
+  SDL_SetWindowMinimumSize(g.window, kScreenWidth / 4, kScreenHeight / 4);
   SDL_StopTextInput();  // keys only; no input-method window
   RestartVsyncTrial();
-  if (g.paceMode == sdlpure::PaceMode::Clock) Log("pacing: the clock");
+  if (g.paceMode == pacing::PaceMode::Clock) Log("pacing: the clock");
   return true;
 }
 
@@ -283,8 +285,8 @@ void ShowBackBuffer() {
     SDL_SetRenderTarget(g.renderer, nullptr);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
-    sdlpure::Rect r = g.keepAspect ? sdlpure::Letterbox(outW, outH, kScreenW, kScreenH)
-                                   : sdlpure::Rect{0, 0, outW, outH};
+    screenfit::Rect r = g.keepAspect ? screenfit::Letterbox(outW, outH, kScreenWidth, kScreenHeight)
+                                   : screenfit::Rect{0, 0, outW, outH};
     // Only bars need clearing: the picture itself overwrites what it covers.
     if (r.x != 0 || r.y != 0 || r.w != outW || r.h != outH) {
       SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
@@ -328,10 +330,10 @@ void ToggleFullScreen() {
 void RestartVsyncTrial() {
   g.vsyncWatch.count = 0;
   if (g.vsyncCapable && SDL_RenderSetVSync(g.renderer, 1) == 0) {
-    if (g.paceMode != sdlpure::PaceMode::Trial) Log("pacing: trying the display's refresh");
-    g.paceMode = sdlpure::PaceMode::Trial;
+    if (g.paceMode != pacing::PaceMode::Trial) Log("pacing: trying the display's refresh");
+    g.paceMode = pacing::PaceMode::Trial;
   } else {
-    SetPaceMode(sdlpure::PaceMode::Clock);
+    SetPaceMode(pacing::PaceMode::Clock);
   }
 }
 
@@ -411,8 +413,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
   ApplyPendingClear();
   const Image* image = FindImage(handle);
   if (!image) return -1;
-  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image->src.w, kScreenW);
-  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image->src.h, kScreenH);
+  const screenfit::Span sx = screenfit::ClipStretchAxis(x1, x2, image->src.w, kScreenWidth);
+  const screenfit::Span sy = screenfit::ClipStretchAxis(y1, y2, image->src.h, kScreenHeight);
   if (!sx.visible || !sy.visible) return 0;
   const SDL_Rect src{image->src.x + sx.srcStart, image->src.y + sy.srcStart, sx.srcLen, sy.srcLen};
   const SDL_Rect dst{sx.dstStart, sy.dstStart, sx.dstLen, sy.dstLen};
@@ -426,7 +428,7 @@ int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t /*e
   ApplyPendingClear();
   if (!g.font || !utf8Text) return -1;
   if (utf8Text[0] == '\0') return 0;
-  if (x >= kScreenW || y >= kScreenH) return 0;
+  if (x >= kScreenWidth || y >= kScreenHeight) return 0;
   const CachedText* entry = TextTexture(std::string_view(utf8Text, strnlen(utf8Text, kMaxTextBytes)), colour & 0x00FFFFFFu);
   if (!entry) return -1;
   if (static_cast<int64_t>(x) + entry->w <= 0 || static_cast<int64_t>(y) + entry->h <= 0) return 0;
@@ -440,14 +442,14 @@ int PresentFrame() {
   // SDL queues the frame's draws; doing them now keeps them out of the wait for the deadline.
   SDL_RenderFlush(g.renderer);
   // The clock paces every frame; with vsync the present then waits for the display too.
-  const bool vsync = g.paceMode != sdlpure::PaceMode::Clock;
-  SleepUntil(vsync ? sdlpure::VsyncPresentAt(g.pace, NowNs(), g.lastWaitNs) : sdlpure::PaceNextDeadline(g.pace, NowNs()));
+  const bool vsync = g.paceMode != pacing::PaceMode::Clock;
+  SleepUntil(vsync ? pacing::VsyncPresentAt(g.pace, NowNs(), g.lastWaitNs) : pacing::PaceNextDeadline(g.pace, NowNs()));
   const int64_t handedOver = NowNs();
   ShowBackBuffer();
   const int64_t returned = NowNs();
   if (vsync && g.lastReturnNs >= 0) {
-    const sdlpure::PresentSample sample{returned - g.lastReturnNs, returned - handedOver};
-    SetPaceMode(sdlpure::WatchPresent(g.vsyncWatch, g.pace, g.paceMode, sample, handedOver));
+    const pacing::PresentSample sample{returned - g.lastReturnNs, returned - handedOver};
+    SetPaceMode(pacing::WatchPresent(g.vsyncWatch, g.pace, g.paceMode, sample, handedOver));
   }
   g.lastReturnNs = returned;
   g.lastWaitNs = returned - handedOver;

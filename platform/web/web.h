@@ -1,25 +1,15 @@
-// Control of the web backend for the page's entry, which drives the game from
-// the browser's animation frames instead of a loop of its own.
+// Control of the web backend for the browser program's entry, which drives
+// the game from the browser's animation frames instead of a loop of its own.
 #pragma once
 
-// Pictures handed to the browser at start-up are still being decoded: the
-// first frame would come out with holes.
-bool WebStillLoading();
-// The page is visible and has the keyboard. While it is not, no pass runs.
-bool WebActive();
-// True once after the page was hidden or lost the focus: the time away is
-// not the game's.
-bool WebCameBack();
-
-// What the page's debug view shows of the game after a pass (read-only, for
-// tests and benchmarks).
-struct WebGameView {
-  int scene = 0;
-  int stage = 0;
-  int x = 0, y = 0;
-  int cameraX = 0, cameraY = 0;
-  int timeLeft = 0;
-  int lives = 0;
-};
-// After every scene pass: how long it took (ms) and where the game stands.
-void WebPassDone(double milliseconds, const WebGameView& view);
+// The number of passes (frames of the program) to run in the animation frame
+// at this time (the browser's timestamp, in milliseconds): kFramesPerSecond a
+// second whatever the display's rate, and none while pictures are still being
+// decoded (the first frame would have holes) or the page is hidden or has lost
+// the focus (the time away is not the program's).
+int WebPassesDue(double animationFrameMs);
+// After every pass: how long it took, in milliseconds.
+void WebPassDone(double milliseconds);
+// After a pass, for tests and benchmarks: a named number the page's
+// read-only debug view shows (as view.<name>) until it is reported again.
+void WebReportValue(const char* name, int value);

@@ -6,20 +6,26 @@
 // where there is some to share.
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/common/backend_rules.h"
 #include "platform/common/asset_read.h"
+#include "platform/common/backend_rules.h"
 #include "platform/common/data_files.h"
+#include "platform/common/key_codes.h"
+#include "platform/common/screen_fit.h"
+#include "platform/common/text_weight.h"
+#include "platform/common/volume_law.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_pure.h"
 #include "platform/web/bmp_reader.h"
+#include "platform/web/key_latch.h"
+#include "platform/web/key_names.h"
+#include "platform/web/pass_clock.h"
 #include "platform/web/web.h"
-#include "platform/web/web_pure.h"
 
 // The page side (web_library.js).
 extern "C" {
@@ -39,14 +45,12 @@ void web_js_sound_gain(int sound, double gain);
 void web_js_sound_start(int sound, int copy, int loop);
 void web_js_sound_stop(int sound);
 void web_js_stop_all();
-void web_js_pass_done(double milliseconds, int scene, int stage, int x, int y, int cameraX, int cameraY,
-                      int timeLeft, int lives);
+void web_js_pass_done(double milliseconds);
+void web_js_report_value(const char* name, int value);
 }
 
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
 constexpr int kMaxCopies = 16;
 constexpr size_t kMaxTextBytes = 1024;
 constexpr int kCanvasReady = 1, kFontReady = 2, kAudioReady = 4;
@@ -82,10 +86,11 @@ struct Backend {
   bool hidden = false;
   bool blurred = false;
   bool wasAway = false;
+  passclock::PaceClock clock;
   std::vector<Picture> pictures;
   std::vector<Image> images;
   std::vector<Sound> sounds;
-  webpure::KeyLatch keys;
+  keylatch::KeyLatch keys;
 };
 
 Backend g;
@@ -177,22 +182,22 @@ bool Active() { return !g.hidden && !g.blurred; }
 void ActivityChanged() {
   // Keys let go while the page was away would never be seen released.
   if (!Active()) {
-    webpure::LatchReleaseAll(g.keys);
+    keylatch::LatchReleaseAll(g.keys);
     g.wasAway = true;
   }
   web_js_set_active(Active() ? 1 : 0);
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
-  const int usage = webpure::HidUsageOfCode(event->code);
-  const int code = sdlpure::DirectInputScanCode(usage);
+  const int usage = keynames::HidUsageOfCode(event->code);
+  const int code = keycodes::DirectInputScanCode(usage);
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
-    webpure::LatchPress(g.keys, code);
+    keylatch::LatchPress(g.keys, code);
     web_js_key_gesture();  // the browser lets sound start only after one
   } else {
-    webpure::LatchRelease(g.keys, code);
+    keylatch::LatchRelease(g.keys, code);
   }
-  return webpure::KeepFromBrowser(usage, event->ctrlKey || event->altKey || event->metaKey) ? EM_TRUE : EM_FALSE;
+  return keynames::KeepFromBrowser(usage, event->ctrlKey || event->altKey || event->metaKey) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
@@ -230,21 +235,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPictureDecoded(int picture, int w, int h
 // Called by the page side for each row of a text's one-bit glyphs: the
 // heavier weight, by the same rule as the native game's text.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebEmboldenRow(const uint8_t* glyph, int width, uint8_t* heavy) {
-  sdlpure::EmboldenGlyphRow(glyph, width, heavy);
+  textweight::EmboldenGlyphRow(glyph, width, heavy);
 }
 
-bool WebStillLoading() { return web_js_pictures_pending() > 0; }
-
-bool WebActive() { return Active(); }
-
-bool WebCameBack() {
-  const bool back = g.wasAway && Active();
-  if (back) g.wasAway = false;
-  return back;
+int WebPassesDue(double animationFrameMs) {
+  if (web_js_pictures_pending() > 0) return 0;
+  if (!Active()) {
+    passclock::PacePause(g.clock);
+    return 0;
+  }
+  // A hidden page gets no animation frames at all, so the pause is also
+  // taken when it comes back.
+  if (g.wasAway) passclock::PacePause(g.clock);
+  g.wasAway = false;
+  return passclock::PaceTick(g.clock, std::llround(animationFrameMs * 1000.0));
 }
 
-void WebPassDone(double milliseconds, const WebGameView& v) {
-  web_js_pass_done(milliseconds, v.scene, v.stage, v.x, v.y, v.cameraX, v.cameraY, v.timeLeft, v.lives);
+void WebPassDone(double milliseconds) { web_js_pass_done(milliseconds); }
+
+void WebReportValue(const char* name, int value) {
+  if (name) web_js_report_value(name, value);
 }
 
 int SetDataRoot(const char* folder) {
@@ -260,7 +270,7 @@ int ChangeWindowMode(int) { return 0; }
 int InitLibrary() {
   if (g.initialised) return 0;
   g.initialised = true;
-  const int ready = web_js_init(kScreenW, kScreenH);
+  const int ready = web_js_init(kScreenWidth, kScreenHeight);
   g.canvas = (ready & kCanvasReady) != 0;
   g.font = (ready & kFontReady) != 0;
   g.audio = (ready & kAudioReady) != 0;
@@ -363,7 +373,7 @@ int CloseDataFile(int handle) { return datafiles::CloseHandle(handle); }
 int SetSoundVolume(int volume, int handle) {
   if (!FindSound(handle)) return -1;
   // The mixer level the native game would use, so both play equally loud.
-  web_js_sound_gain(handle, sdlpure::MixerVolume(volume) / 128.0);
+  web_js_sound_gain(handle, volumelaw::MixerVolume(volume) / static_cast<double>(volumelaw::kFullMixerVolume));
   return 0;
 }
 
@@ -383,7 +393,14 @@ int StopSound(int handle) {
 
 int ReadKeyboard(uint8_t keys[256]) {
   if (!keys) return -1;
-  webpure::LatchSnapshot(g.keys, keys);
+  keylatch::LatchSnapshot(g.keys, keys);
+  return g.canvas ? 0 : -1;
+}
+
+// The page does not read the Gamepad API yet: no button is ever down.
+int ReadPad(uint8_t buttons[kPadButtonCount]) {
+  if (!buttons) return -1;
+  std::memset(buttons, 0, kPadButtonCount);
   return g.canvas ? 0 : -1;
 }
 
@@ -401,8 +418,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
   if (handle < 0 || static_cast<size_t>(handle) >= g.images.size()) return -1;
   const Image& image = g.images[handle];
   if (!image.ready) return -1;
-  const sdlpure::Span sx = sdlpure::ClipStretchAxis(x1, x2, image.srcW, kScreenW);
-  const sdlpure::Span sy = sdlpure::ClipStretchAxis(y1, y2, image.srcH, kScreenH);
+  const screenfit::Span sx = screenfit::ClipStretchAxis(x1, x2, image.srcW, kScreenWidth);
+  const screenfit::Span sy = screenfit::ClipStretchAxis(y1, y2, image.srcH, kScreenHeight);
   if (!sx.visible || !sy.visible) return 0;
   const bool keyed = transparent && !g.pictures[image.picture].opaque;
   web_js_draw(image.picture, image.srcX + sx.srcStart, image.srcY + sy.srcStart, sx.srcLen, sy.srcLen, sx.dstStart,
@@ -412,7 +429,7 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int transpare
 
 int DrawTextAt(int x, int y, const char* utf8Text, uint32_t colour, uint32_t /*edgeColour*/) {
   if (!g.canvas || !g.font || !utf8Text) return -1;
-  if (utf8Text[0] == '\0' || x >= kScreenW || y >= kScreenH) return 0;
+  if (utf8Text[0] == '\0' || x >= kScreenWidth || y >= kScreenHeight) return 0;
   const std::string text(utf8Text, strnlen(utf8Text, kMaxTextBytes));
   web_js_text(x, y, text.c_str(), ColorRed(colour), ColorGreen(colour), ColorBlue(colour));
   return 0;

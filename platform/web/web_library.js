@@ -1,11 +1,17 @@
 // The page side of the web backend: the canvas, pictures and text, Web Audio,
-// and a read-only view of the game for tests and benchmarks. Every decision
-// about what to draw or play is made in web_backend.cpp; this only carries it out.
+// and a read-only view for tests and benchmarks of what the page did and what
+// the program reported. Every decision about what to draw or play is made in
+// web_backend.cpp; this only carries it out.
+//
+// The page tells it, on Module: `fontFamily`, the family of the font it loaded
+// for the text; `debugName`, the window property the read-only view goes
+// under; `logPrefix`, put before every line of the log; `onFirstFrame`,
+// called once the first pass is done.
 
-var LibrarySorakakeWeb = {
-  $SK__postset: 'SK.decodeEarly();',
-  $SK__deps: ['malloc', 'free'],
-  $SK: {
+var LibraryWebBackend = {
+  $WL__postset: 'WL.decodeEarly();',
+  $WL__deps: ['malloc', 'free'],
+  $WL: {
     ctx: null,
     pictures: [],   // per picture: {plain, keyed} once decoded
     pending: 0,     // pictures still being decoded
@@ -17,7 +23,7 @@ var LibrarySorakakeWeb = {
     sounds: [],
     debug: null,
 
-    log: function(text) { console.log('Sorakake: ' + text); },
+    log: function(text) { console.log((Module['logPrefix'] || '') + text); },
 
     // The file's own pixels: no colour management, as the native decoders.
     decode: function(bytes) {
@@ -36,8 +42,8 @@ var LibrarySorakakeWeb = {
       Module['preloadPlugins'].push({
         'canHandle': function(name) { return /\.jpe?g$/i.test(name) && typeof createImageBitmap == 'function'; },
         'handle': function(bytes, name, onload, onerror) {
-          SK.early[name] = SK.decode(bytes);
-          SK.early[name].catch(function() {});  // reported if the game asks for it
+          WL.early[name] = WL.decode(bytes);
+          WL.early[name].catch(function() {});  // reported if the game asks for it
           onload(bytes);
         },
       });
@@ -52,9 +58,9 @@ var LibrarySorakakeWeb = {
         for (var i = 0; i < p.length; i += 4) {
           if (p[i] === 0 && p[i + 1] === 0 && p[i + 2] === 0) p[i + 3] = 0;
         }
-        keyed = SK.canvasOf(image);
+        keyed = WL.canvasOf(image);
       }
-      SK.pictures[id] = {plain: plain, keyed: keyed};
+      WL.pictures[id] = {plain: plain, keyed: keyed};
     },
 
     canvasOf: function(image) {
@@ -76,7 +82,7 @@ var LibrarySorakakeWeb = {
       var image = ctx.getImageData(0, 0, w, h);
       var p = image.data, black = false;
       for (var i = 0; i < p.length && !black; i += 4) black = p[i] === 0 && p[i + 1] === 0 && p[i + 2] === 0;
-      SK.keep(id, bitmap, image, black);
+      WL.keep(id, bitmap, image, black);
       _WebPictureDecoded(id, w, h, black ? 0 : 1);
     },
 
@@ -84,18 +90,18 @@ var LibrarySorakakeWeb = {
     // edge pixels), made heavier by the native game's own rule (a row at a
     // time through WebEmboldenRow).
     renderText: function(text, r, g, b) {
-      var measure = SK.measure;
+      var measure = WL.measure;
       var width = Math.ceil(measure.measureText(text).width);
       if (!(width > 0)) return null;
-      var w = width + 1, h = SK.textHeight;
+      var w = width + 1, h = WL.textHeight;
       var canvas = document.createElement('canvas');
       canvas.width = w;
       canvas.height = h;
       var ctx = canvas.getContext('2d', {willReadFrequently: true});
-      ctx.font = SK.font;
+      ctx.font = WL.font;
       ctx.textBaseline = 'alphabetic';
       ctx.fillStyle = '#fff';
-      ctx.fillText(text, 0, SK.ascent);
+      ctx.fillText(text, 0, WL.ascent);
       var image = ctx.getImageData(0, 0, w, h);
       var p = image.data;
       var glyph = _malloc(width), heavy = _malloc(w);
@@ -119,20 +125,20 @@ var LibrarySorakakeWeb = {
     // Sound decoding waits until every picture is decoded: the title needs
     // only pictures, and decoders share the machine's few cores.
     afterPictures: function(work) {
-      if (SK.pending === 0) work();
-      else SK.waiting.push(work);
+      if (WL.pending === 0) work();
+      else WL.waiting.push(work);
     },
 
     pictureSettled: function() {
-      if (--SK.pending > 0) return;
-      SK.debug.picturesMs = performance.now();
-      var waiting = SK.waiting;
-      SK.waiting = [];
+      if (--WL.pending > 0) return;
+      WL.debug.picturesMs = performance.now();
+      var waiting = WL.waiting;
+      WL.waiting = [];
       waiting.forEach(function(work) { work(); });
     },
 
     startCopy: function(sound, copy, loop) {
-      var source = SK.audio.createBufferSource();
+      var source = WL.audio.createBufferSource();
       source.buffer = sound.buffer;
       source.loop = !!loop;
       source.connect(sound.gain);
@@ -155,7 +161,7 @@ var LibrarySorakakeWeb = {
     },
 
     stopAll: function(sound) {
-      for (var c = 0; c < sound.sources.length; ++c) SK.stopCopy(sound, c);
+      for (var c = 0; c < sound.sources.length; ++c) WL.stopCopy(sound, c);
       if (sound.element) {
         sound.element.pause();
         sound.element.currentTime = 0;
@@ -165,152 +171,154 @@ var LibrarySorakakeWeb = {
 
     playElement: function(sound) {
       var played = sound.element.play();
-      if (played) played.catch(function(e) { SK.log('cannot play ' + sound.path + ': ' + e); });
+      if (played) played.catch(function(e) { WL.log('cannot play ' + sound.path + ': ' + e); });
     },
 
     // While the page is away the music holds its place, as the game does.
     applyActive: function() {
-      SK.sounds.forEach(function(sound) {
+      WL.sounds.forEach(function(sound) {
         if (!sound || !sound.element) return;
-        if (!SK.active && !sound.element.paused) {
+        if (!WL.active && !sound.element.paused) {
           sound.element.pause();
           sound.resumeOnActive = true;
-        } else if (SK.active && sound.resumeOnActive) {
+        } else if (WL.active && sound.resumeOnActive) {
           sound.resumeOnActive = false;
-          SK.playElement(sound);
+          WL.playElement(sound);
         }
       });
-      if (!SK.audio || !SK.unlocked) return;
-      if (SK.active && SK.audio.state === 'suspended') SK.audio.resume();
-      if (!SK.active && SK.audio.state === 'running') SK.audio.suspend();
+      if (!WL.audio || !WL.unlocked) return;
+      if (WL.active && WL.audio.state === 'suspended') WL.audio.resume();
+      if (!WL.active && WL.audio.state === 'running') WL.audio.suspend();
     },
   },
 
   web_js_init: function(width, height) {
-    SK.texts = new Map();
-    SK.waiting = [];
-    SK.debug = {passes: 0, soundStarts: 0, lastSound: '', passMs: [], firstFrameMs: -1, view: {},
+    WL.texts = new Map();
+    WL.waiting = [];
+    WL.debug = {passes: 0, soundStarts: 0, lastSound: '', passMs: [], firstFrameMs: -1, view: {},
                 startMs: performance.now(), picturesMs: -1};
     // For tests and benchmarks: what the page did, never a way to steer it.
     var readOnly = {
-      get passes() { return SK.debug.passes; },
-      get soundStarts() { return SK.debug.soundStarts; },
-      get lastSound() { return SK.debug.lastSound; },
-      get firstFrameMs() { return SK.debug.firstFrameMs; },
+      get passes() { return WL.debug.passes; },
+      get soundStarts() { return WL.debug.soundStarts; },
+      get lastSound() { return WL.debug.lastSound; },
+      get firstFrameMs() { return WL.debug.firstFrameMs; },
       // When the game's start-up began and when its pictures were all decoded.
-      get startMs() { return SK.debug.startMs; },
-      get picturesMs() { return SK.debug.picturesMs; },
-      get active() { return SK.active; },
-      get audioState() { return SK.audio ? SK.audio.state : 'none'; },
-      get view() { return Object.assign({}, SK.debug.view); },
-      passTimes: function() { return SK.debug.passMs.slice(); },
+      get startMs() { return WL.debug.startMs; },
+      get picturesMs() { return WL.debug.picturesMs; },
+      get active() { return WL.active; },
+      get audioState() { return WL.audio ? WL.audio.state : 'none'; },
+      get view() { return Object.assign({}, WL.debug.view); },
+      passTimes: function() { return WL.debug.passMs.slice(); },
     };
-    if (!('sorakakeDebug' in window)) Object.defineProperty(window, 'sorakakeDebug', {value: Object.freeze(readOnly)});
+    var name = Module['debugName'];
+    if (name && !(name in window)) Object.defineProperty(window, name, {value: Object.freeze(readOnly)});
 
     var ready = 0;
     var canvas = Module['canvas'] || document.getElementById('canvas');
     if (canvas && canvas.getContext) {
       canvas.width = width;
       canvas.height = height;
-      SK.ctx = canvas.getContext('2d', {alpha: false});
+      WL.ctx = canvas.getContext('2d', {alpha: false});
     }
-    if (SK.ctx) {
-      SK.ctx.imageSmoothingEnabled = false;
+    if (WL.ctx) {
+      WL.ctx.imageSmoothingEnabled = false;
       ready |= 1;
     }
-    // The page loads the font before the game starts.
-    SK.font = '16px SorakakeGothic';
-    if (document.fonts && document.fonts.check(SK.font)) {
-      SK.measure = document.createElement('canvas').getContext('2d');
-      SK.measure.font = SK.font;
+    // The page loads the font before the program starts.
+    var family = Module['fontFamily'];
+    WL.font = '16px ' + family;
+    if (family && document.fonts && document.fonts.check(WL.font)) {
+      WL.measure = document.createElement('canvas').getContext('2d');
+      WL.measure.font = WL.font;
       // IPAGothic's ascent at 16 px, rounded up as the native font engine
       // does: the top of a text is y, its baseline y + 15.
-      SK.ascent = 15;
-      SK.textHeight = 18;
+      WL.ascent = 15;
+      WL.textHeight = 18;
       ready |= 2;
     }
     var AudioContext = window.AudioContext || window.webkitAudioContext;
     if (AudioContext) {
       try {
-        SK.audio = new AudioContext();
+        WL.audio = new AudioContext();
         ready |= 4;
       } catch (e) {
-        SK.log('no Web Audio: ' + e);
+        WL.log('no Web Audio: ' + e);
       }
     }
     return ready;
   },
 
-  web_js_log: function(text) { SK.log(UTF8ToString(text)); },
+  web_js_log: function(text) { WL.log(UTF8ToString(text)); },
 
   web_js_set_title: function(text) { document.title = UTF8ToString(text); },
 
   web_js_set_active: function(active) {
-    SK.active = !!active;
-    SK.applyActive();
+    WL.active = !!active;
+    WL.applyActive();
   },
 
   web_js_key_gesture: function() {
-    if (SK.unlocked || !SK.audio) return;
-    SK.unlocked = true;
-    SK.applyActive();
+    if (WL.unlocked || !WL.audio) return;
+    WL.unlocked = true;
+    WL.applyActive();
   },
 
   web_js_picture_decode: function(id, bytes, size, path, fullPath) {
     var name = UTF8ToString(path);
     var full = UTF8ToString(fullPath);
     // The same file, already being decoded since the data package came in.
-    var decoding = SK.early[full];
-    delete SK.early[full];
-    if (!decoding) decoding = SK.decode(HEAPU8.slice(bytes, bytes + size));
-    SK.pending++;
+    var decoding = WL.early[full];
+    delete WL.early[full];
+    if (!decoding) decoding = WL.decode(HEAPU8.slice(bytes, bytes + size));
+    WL.pending++;
     decoding
-        .then(function(bitmap) { SK.keyBlack(id, bitmap); })
+        .then(function(bitmap) { WL.keyBlack(id, bitmap); })
         .catch(function(e) {
-          SK.log(name + ': ' + e);
+          WL.log(name + ': ' + e);
           _WebPictureDecoded(id, 0, 0, 0);
         })
-        .finally(SK.pictureSettled);
+        .finally(WL.pictureSettled);
   },
 
   web_js_picture_pixels: function(id, rgba, w, h, black) {
     var image = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + w * h * 4)), w, h);
-    var plain = SK.canvasOf(image);
-    SK.keep(id, plain, image, black);
+    var plain = WL.canvasOf(image);
+    WL.keep(id, plain, image, black);
   },
 
-  web_js_pictures_pending: function() { return SK.pending; },
+  web_js_pictures_pending: function() { return WL.pending; },
 
   web_js_clear: function() {
-    SK.ctx.fillStyle = '#000';
-    SK.ctx.fillRect(0, 0, SK.ctx.canvas.width, SK.ctx.canvas.height);
+    WL.ctx.fillStyle = '#000';
+    WL.ctx.fillRect(0, 0, WL.ctx.canvas.width, WL.ctx.canvas.height);
   },
 
   web_js_draw: function(id, sx, sy, sw, sh, dx, dy, dw, dh, keyed) {
-    var picture = SK.pictures[id];
+    var picture = WL.pictures[id];
     if (!picture) return;
-    SK.ctx.drawImage(keyed && picture.keyed ? picture.keyed : picture.plain, sx, sy, sw, sh, dx, dy, dw, dh);
+    WL.ctx.drawImage(keyed && picture.keyed ? picture.keyed : picture.plain, sx, sy, sw, sh, dx, dy, dw, dh);
   },
 
   web_js_text: function(x, y, text, r, g, b) {
     var string = UTF8ToString(text);
     var key = r + ',' + g + ',' + b + '|' + string;
-    var rendered = SK.texts.get(key);
+    var rendered = WL.texts.get(key);
     if (rendered) {
-      SK.texts.delete(key);
+      WL.texts.delete(key);
     } else {
       try {
-        rendered = SK.renderText(string, r, g, b);
+        rendered = WL.renderText(string, r, g, b);
       } catch (e) {
         // A text the browser cannot lay out is not drawn; the game goes on.
-        SK.log('cannot draw a text: ' + e);
+        WL.log('cannot draw a text: ' + e);
       }
       if (!rendered) return;
       // The HUD's texts change a few times a second at most; 32 covers them.
-      if (SK.texts.size >= 32) SK.texts.delete(SK.texts.keys().next().value);
+      if (WL.texts.size >= 32) WL.texts.delete(WL.texts.keys().next().value);
     }
-    SK.texts.set(key, rendered);
-    SK.ctx.drawImage(rendered, x, y);
+    WL.texts.set(key, rendered);
+    WL.ctx.drawImage(rendered, x, y);
   },
 
   web_js_sound_decode: function(id, bytes, size, copies, stream, path) {
@@ -318,87 +326,87 @@ var LibrarySorakakeWeb = {
     var copy = HEAPU8.slice(bytes, bytes + size);
     var sound = {
       path: name,
-      gain: SK.audio.createGain(),
+      gain: WL.audio.createGain(),
       buffer: null,   // decoded once, for short sounds
       element: null,  // played from the file as it goes, for long ones
       resumeOnActive: false,
       sources: new Array(copies).fill(null),
       waitingLoop: new Array(copies).fill(false),
     };
-    sound.gain.connect(SK.audio.destination);
-    SK.sounds[id] = sound;
+    sound.gain.connect(WL.audio.destination);
+    WL.sounds[id] = sound;
     if (stream) {
       // One stream however many copies: the game plays one track at a time.
       var type = copy[0] === 0x52 && copy[1] === 0x49 ? 'audio/wav' : 'audio/mpeg';
       var element = new Audio();
       element.preload = 'auto';
-      SK.audio.createMediaElementSource(element).connect(sound.gain);
+      WL.audio.createMediaElementSource(element).connect(sound.gain);
       sound.element = element;
-      SK.afterPictures(function() { element.src = URL.createObjectURL(new Blob([copy], {type: type})); });
+      WL.afterPictures(function() { element.src = URL.createObjectURL(new Blob([copy], {type: type})); });
       return 1;
     }
-    SK.afterPictures(function() {
-      SK.audio.decodeAudioData(copy.buffer).then(function(buffer) {
+    WL.afterPictures(function() {
+      WL.audio.decodeAudioData(copy.buffer).then(function(buffer) {
         sound.buffer = buffer;
         // A loop asked for while it was decoding starts now; a short effect
         // would only come late, so it was dropped.
         for (var c = 0; c < copies; ++c) {
           if (sound.waitingLoop[c]) {
             sound.waitingLoop[c] = false;
-            SK.startCopy(sound, c, true);
+            WL.startCopy(sound, c, true);
           }
         }
-      }, function(e) { SK.log('cannot decode ' + name + ': ' + e); });
+      }, function(e) { WL.log('cannot decode ' + name + ': ' + e); });
     });
     return 1;
   },
 
   web_js_sound_gain: function(id, gain) {
-    var sound = SK.sounds[id];
+    var sound = WL.sounds[id];
     if (sound) sound.gain.gain.value = gain;
   },
 
   web_js_sound_start: function(id, copy, loop) {
-    var sound = SK.sounds[id];
+    var sound = WL.sounds[id];
     if (!sound) return;
-    SK.debug.soundStarts++;
-    SK.debug.lastSound = sound.path;
+    WL.debug.soundStarts++;
+    WL.debug.lastSound = sound.path;
     if (sound.element) {
       sound.element.loop = !!loop;
       sound.element.currentTime = 0;
-      SK.playElement(sound);
+      WL.playElement(sound);
       return;
     }
-    SK.stopCopy(sound, copy);
+    WL.stopCopy(sound, copy);
     if (sound.buffer) {
-      SK.startCopy(sound, copy, loop);
+      WL.startCopy(sound, copy, loop);
     } else if (loop) {
       sound.waitingLoop[copy] = true;
     }
   },
 
   web_js_sound_stop: function(id) {
-    if (SK.sounds[id]) SK.stopAll(SK.sounds[id]);
+    if (WL.sounds[id]) WL.stopAll(WL.sounds[id]);
   },
 
   web_js_stop_all: function() {
-    SK.sounds.forEach(function(sound) { if (sound) SK.stopAll(sound); });
+    WL.sounds.forEach(function(sound) { if (sound) WL.stopAll(sound); });
   },
 
-  web_js_pass_done: function(ms, scene, stage, x, y, cameraX, cameraY, timeLeft, lives) {
-    var d = SK.debug;
+  web_js_pass_done: function(ms) {
+    var d = WL.debug;
     d.passes++;
     // The latest 1200 passes, enough for a benchmark of 600.
     if (d.passMs.length >= 1200) d.passMs.shift();
     d.passMs.push(ms);
-    d.view = {scene: scene, stage: stage, x: x, y: y, cameraX: cameraX, cameraY: cameraY,
-              timeLeft: timeLeft, lives: lives};
     if (d.firstFrameMs < 0) {
       d.firstFrameMs = performance.now();
       if (Module['onFirstFrame']) Module['onFirstFrame']();
     }
   },
+
+  web_js_report_value: function(name, value) { WL.debug.view[UTF8ToString(name)] = value; },
 };
 
-autoAddDeps(LibrarySorakakeWeb, '$SK');
-mergeInto(LibraryManager.library, LibrarySorakakeWeb);
+autoAddDeps(LibraryWebBackend, '$WL');
+mergeInto(LibraryManager.library, LibraryWebBackend);

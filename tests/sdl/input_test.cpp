@@ -1,6 +1,6 @@
-// The SDL backend's input on the dummy drivers: the keyboard snapshot,
-// gamepads acting on it, the keys that switch the screen mode, and the
-// window's messages.
+// The SDL backend's input on the dummy drivers: the keyboard snapshot, the
+// gamepads' buttons, the keys that switch the screen mode, and the window's
+// messages.
 #include <algorithm>
 #include <iterator>
 #include <thread>
@@ -10,7 +10,7 @@
 namespace sdltest {
 namespace {
 
-constexpr int kEnter = 0x1C, kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD, kR = 0x13, kG = 0x22;
+constexpr int kEnter = 0x1C, kRight = 0xCD;
 
 class Input : public BackendTest {
  protected:
@@ -30,6 +30,20 @@ class Input : public BackendTest {
     std::fill(std::begin(s.keys), std::end(s.keys), 7);
     EXPECT_EQ(ReadKeyboard(s.keys), 0);
     return s;
+  }
+
+  // The head of a frame: the keyboard, then the pads.
+  struct Frame {
+    Snapshot keys;
+    uint8_t pad[kPadButtonCount];
+    int down() const { return static_cast<int>(std::count(std::begin(pad), std::end(pad), 1)); }
+  };
+  static Frame ReadFrame() {
+    Frame f;
+    f.keys = Read();
+    std::fill(std::begin(f.pad), std::end(f.pad), 7);
+    EXPECT_EQ(ReadPad(f.pad), 0);
+    return f;
   }
 };
 
@@ -149,9 +163,10 @@ TEST_F(Input, ScreenModeKeysSwitchAndAreNotSeen) {
   EXPECT_EQ(SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
-// A gamepad (SDL's virtual one) acts on the keyboard snapshot: plugged in
-// while the game runs, pressed, tapped, and pulled out again.
-TEST_F(Input, GamepadActsOnTheKeyboardSnapshot) {
+// A gamepad (SDL's virtual one) reported by its buttons' places: plugged in
+// while the game runs, pressed, tapped, and pulled out again. It never acts
+// on the keyboard snapshot.
+TEST_F(Input, GamepadButtonsByTheirPlace) {
   EXPECT_EQ(PresentFrame(), 0);  // pads open once the first frame is shown
   const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -162,66 +177,82 @@ TEST_F(Input, GamepadActsOnTheKeyboardSnapshot) {
   EXPECT_NE(Log().find("gamepad: "), std::string::npos) << Log();
 
   struct Button {
-    SDL_GameControllerButton button;
-    int code;  // 0: no key
+    SDL_GameControllerButton sdl;
+    int button;  // PadButton; -1: not reported
   };
   const Button buttons[] = {
-      {SDL_CONTROLLER_BUTTON_A, kUp},           {SDL_CONTROLLER_BUTTON_START, kEnter},
-      {SDL_CONTROLLER_BUTTON_X, kR},            {SDL_CONTROLLER_BUTTON_BACK, kG},
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, kUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kDown},
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kRight},
-      {SDL_CONTROLLER_BUTTON_B, 0},             {SDL_CONTROLLER_BUTTON_Y, 0},
+      {SDL_CONTROLLER_BUTTON_A, kPadA},
+      {SDL_CONTROLLER_BUTTON_B, kPadB},
+      {SDL_CONTROLLER_BUTTON_X, kPadX},
+      {SDL_CONTROLLER_BUTTON_Y, kPadY},
+      {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
+      {SDL_CONTROLLER_BUTTON_START, kPadStart},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
+      {SDL_CONTROLLER_BUTTON_GUIDE, -1},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1},
   };
   for (const Button& b : buttons) {
     // Held over two frames, then released.
-    SDL_JoystickSetVirtualButton(pad, b.button, 1);
+    SDL_JoystickSetVirtualButton(pad, b.sdl, 1);
     for (int frame = 0; frame < 2; ++frame) {
-      const Snapshot held = Read();
-      EXPECT_EQ(held.down(), b.code ? 1 : 0) << "button " << b.button;
-      if (b.code) {
-        EXPECT_EQ(held.keys[b.code], 1) << "button " << b.button;
+      const Frame held = ReadFrame();
+      EXPECT_EQ(held.keys.down(), 0) << "button " << b.sdl << " on the keyboard";
+      EXPECT_EQ(held.down(), b.button >= 0 ? 1 : 0) << "button " << b.sdl;
+      if (b.button >= 0) {
+        EXPECT_EQ(held.pad[b.button], 1) << "button " << b.sdl;
       }
       EXPECT_EQ(ProcessMessages(), 0);
     }
-    SDL_JoystickSetVirtualButton(pad, b.button, 0);
-    EXPECT_EQ(Read().down(), 0) << "button " << b.button << " released";
+    SDL_JoystickSetVirtualButton(pad, b.sdl, 0);
+    EXPECT_EQ(ReadFrame().down(), 0) << "button " << b.sdl << " released";
     EXPECT_EQ(ProcessMessages(), 0);
     // Tapped between two frames: seen once.
-    SDL_JoystickSetVirtualButton(pad, b.button, 1);
+    SDL_JoystickSetVirtualButton(pad, b.sdl, 1);
     SDL_PumpEvents();
-    SDL_JoystickSetVirtualButton(pad, b.button, 0);
-    EXPECT_EQ(Read().down(), b.code ? 1 : 0) << "button " << b.button << " tapped";
+    SDL_JoystickSetVirtualButton(pad, b.sdl, 0);
+    EXPECT_EQ(ReadFrame().down(), b.button >= 0 ? 1 : 0) << "button " << b.sdl << " tapped";
     EXPECT_EQ(ProcessMessages(), 0);
-    EXPECT_EQ(Read().down(), 0) << "button " << b.button << " tapped, next frame";
+    EXPECT_EQ(ReadFrame().down(), 0) << "button " << b.sdl << " tapped, next frame";
     EXPECT_EQ(ProcessMessages(), 0);
   }
 
+  // The left stick works the D-pad (its dead zone: test_platform_common).
   struct Stick {
     Sint16 x, y;
-    int code;
+    int button;
   };
-  const Stick sticks[] = {{-30000, 0, kLeft}, {30000, 0, kRight}, {0, -30000, kUp},
-                          {0, 30000, kDown},  {6000, -6000, 0} /* resting a little off centre */};
+  const Stick sticks[] = {{-30000, 0, kPadLeft}, {30000, 0, kPadRight}, {0, -30000, kPadUp},
+                          {0, 30000, kPadDown},  {6000, -6000, -1} /* resting a little off centre */};
   for (const Stick& s : sticks) {
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, s.x);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, s.y);
-    const Snapshot held = Read();
-    EXPECT_EQ(held.down(), s.code ? 1 : 0) << s.x << "," << s.y;
-    if (s.code) {
-      EXPECT_EQ(held.keys[s.code], 1) << s.x << "," << s.y;
+    const Frame held = ReadFrame();
+    EXPECT_EQ(held.down(), s.button >= 0 ? 1 : 0) << s.x << "," << s.y;
+    if (s.button >= 0) {
+      EXPECT_EQ(held.pad[s.button], 1) << s.x << "," << s.y;
     }
     EXPECT_EQ(ProcessMessages(), 0);
   }
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
 
   // Pulled out while a button is held: nothing stays down.
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
-  EXPECT_EQ(Read().keys[kRight], 1);
+  EXPECT_EQ(ReadFrame().pad[kPadRight], 1);
   EXPECT_EQ(ProcessMessages(), 0);
   ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
   EXPECT_EQ(ProcessMessages(), 0);
-  EXPECT_EQ(Read().down(), 0);
+  EXPECT_EQ(ReadFrame().down(), 0);
   EXPECT_EQ(ProcessMessages(), 0);
   EXPECT_EQ(PresentFrame(), 0);
+}
+
+TEST_F(Input, PadReadsNothingWithoutAPad) {
+  EXPECT_EQ(ReadFrame().down(), 0);
+  EXPECT_EQ(ReadPad(nullptr), -1);
 }
 
 }  // namespace

@@ -1,51 +1,17 @@
-// Arithmetic of the SDL backend that needs no SDL: key codes, the keyboard and
-// gamepad snapshot, volume, pacing and its display judgement, geometry.
+// The SDL backend's frame pacing: a fixed schedule of kFramesPerSecond on a
+// monotonic clock, and the judgement of whether the display's vsync may pace
+// the frames instead.
 #pragma once
 
 #include <cstdint>
 
-namespace sdlpure {
+#include "platform/platform.h"
 
-// DirectInput scan code (1..255) of the key with this SDL scancode number, or
-// -1 when the game's keyboard table has no place for it.
-int DirectInputScanCode(int sdlScancode);
-
-// A key event still waiting in the queue when the snapshot is taken.
-struct QueuedKey {
-  int code = 0;        // DirectInput scan code
-  bool down = false;   // a press (else a release)
-  bool repeat = false; // the keyboard's autorepeat, not a new press
-};
-
-// `keys` holds what is down now. A press still queued makes its key down in
-// this snapshot even if it was already released, so a tap shorter than a
-// frame is seen once; an autorepeat never does, since it is no new press.
-void SeeQueuedPresses(uint8_t keys[256], const QueuedKey* queued, int count);
-
-// Gamepads act on the keyboard snapshot. The DirectInput scan code a button
-// (SDL_GameControllerButton number) stands for, or -1 for none.
-int PadButtonKey(int sdlButton);
-// Stick positions inside this (of 32767) count as centred: sticks rest a
-// little off centre.
-constexpr int kStickDeadZone = 10000;
-// The left stick (SDL axis values, -32768..32767, y down) as arrow keys.
-void StickKeys(int x, int y, uint8_t keys[256]);
-
-// The game's text is heavier than the font's regular weight. One row of a
-// one-bit glyph picture (`width` bytes, nonzero: ink) made heavier into
-// `heavy` (width + 1 bytes, 1: ink): every run of ink grows one pixel to
-// the right unless that would close a one-pixel gap, so that the narrow
-// counters of M, m, W or 量 stay open at 16 pixels.
-void EmboldenGlyphRow(const uint8_t* glyph, int width, uint8_t* heavy);
-
-// Game volume (255 full, 0 or less silent, gain 10*log10(v/255) dB) to
-// SDL_mixer's linear 0..128.
-int MixerVolume(int volume);
+namespace pacing {
 
 // Fixed 60 Hz schedule on a monotonic nanosecond clock. Deadlines are
 // origin + frame * 1e9 / 60 in exact integers, so they never drift.
 constexpr int64_t kNsPerSecond = 1000000000;
-constexpr int kFramesPerSecond = 60;
 // Further behind than this (a pause, a stall) and the schedule restarts
 // rather than rushing frames to catch up.
 constexpr int64_t kResyncNs = 100000000;
@@ -102,22 +68,4 @@ PaceMode WatchPresent(VsyncWatch& watch, PaceState& pace, PaceMode mode, Present
 // is. Advances the schedule like PaceNextDeadline and gives the deadline.
 int64_t VsyncPresentAt(PaceState& state, int64_t nowNs, int64_t lastWaitNs);
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
-// Where a logicalW x logicalH picture goes in a window, kept in shape and centred.
-Rect Letterbox(int windowW, int windowH, int logicalW, int logicalH);
-
-// One axis of a stretched draw: source pixels [0, srcLen) spread over
-// [a1, a2) on a screen of `screen` pixels. Gives the source run and the
-// destination run to hand to the renderer so that only a bounded area near
-// the screen is touched, whatever the coordinates.
-struct Span {
-  bool visible = false;
-  int srcStart = 0, srcLen = 0;
-  int dstStart = 0, dstLen = 0;
-};
-Span ClipStretchAxis(int a1, int a2, int srcLen, int screen);
-
-}  // namespace sdlpure
+}  // namespace pacing

@@ -1,38 +1,9 @@
-// Arithmetic of the web backend that needs no browser.
-#include "platform/web/web_pure.h"
+// The browser's keys by their KeyboardEvent.code names.
+#include "platform/web/key_names.h"
 
 #include <cstring>
 
-namespace webpure {
-
-int PaceTick(PaceClock& clock, int64_t nowMicroseconds) {
-  // Some time in hand: animation frames jitter around the display period,
-  // and a frame a little early must neither skip a pass nor run two. With
-  // 3/8 of a pass, frames at 30, 60, 120 and 240 Hz all land at least 1/8 of
-  // a pass (2 ms) away from the moment a pass falls due.
-  constexpr int64_t kSlack = kUnitsPerPass * 3 / 8;
-  if (!clock.started) {
-    clock = PaceClock{true, nowMicroseconds, kSlack};
-    return 1;
-  }
-  int64_t gap = 0;
-  if (nowMicroseconds > clock.lastMicroseconds) {
-    // In unsigned arithmetic the difference of any two int64 values fits.
-    const uint64_t diff = static_cast<uint64_t>(nowMicroseconds) - static_cast<uint64_t>(clock.lastMicroseconds);
-    gap = diff > static_cast<uint64_t>(kMaxGapMicroseconds) ? kMaxGapMicroseconds : static_cast<int64_t>(diff);
-  }
-  clock.lastMicroseconds = nowMicroseconds;
-  clock.units += gap * kUnitsPerMicrosecond;
-  int64_t passes = clock.units / kUnitsPerPass;
-  clock.units -= passes * kUnitsPerPass;
-  if (passes > kMaxPassesPerTick) {
-    passes = kMaxPassesPerTick;
-    clock.units = kSlack;  // the rest of the stall is forgotten
-  }
-  return static_cast<int>(passes);
-}
-
-void PacePause(PaceClock& clock) { clock = PaceClock{}; }
+namespace keynames {
 
 namespace {
 
@@ -42,7 +13,7 @@ struct NamedKey {
 };
 
 // KeyboardEvent.code names the physical key; the USB HID usage numbers the
-// same keys, and the SDL backend maps those to DirectInput scan codes.
+// same keys, and the shared key code table maps those to DirectInput scan codes.
 constexpr NamedKey kNamedKeys[] = {
     {"Enter", 40}, {"Escape", 41}, {"Backspace", 42}, {"Tab", 43}, {"Space", 44},
     {"Minus", 45}, {"Equal", 46}, {"BracketLeft", 47}, {"BracketRight", 48},
@@ -108,22 +79,4 @@ bool KeepFromBrowser(int hidUsage, bool withCtrlAltOrMeta) {
   return !functionKey && hidUsage != kEscape && hidUsage != kTab;
 }
 
-void LatchPress(KeyLatch& latch, int code) {
-  if (code <= 0 || code > 255) return;
-  latch.down[code] = 1;
-  latch.pressed[code] = 1;
-}
-
-void LatchRelease(KeyLatch& latch, int code) {
-  if (code <= 0 || code > 255) return;
-  latch.down[code] = 0;
-}
-
-void LatchReleaseAll(KeyLatch& latch) { latch = KeyLatch{}; }
-
-void LatchSnapshot(KeyLatch& latch, uint8_t keys[256]) {
-  for (int k = 0; k < 256; ++k) keys[k] = latch.down[k] | latch.pressed[k];
-  std::memset(latch.pressed, 0, sizeof latch.pressed);
-}
-
-}  // namespace webpure
+}  // namespace keynames
